@@ -1,0 +1,47 @@
+// The table of contents that the reader carries for each issue: titles, and
+// where each article's lines lie in the issue file. Constant data only.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// First and last line of a plain article, 1-based, inclusive.
+struct LineRange {
+    std::int16_t First;
+    std::int16_t Last;
+};
+
+// One stretch of a composite article: Skip lines are dropped from the current
+// position, then Last - First + 1 lines are copied. First itself is only a
+// record of where the stretch was meant to start; the loader never compares it.
+struct ArticleSegment {
+    std::int16_t Skip;
+    std::int16_t First;
+    std::int16_t Last;
+};
+
+struct CompositeArticle {
+    std::string_view Notice;                 // empty: the screen stays blank while loading
+    std::span<const ArticleSegment> Segments; // read in one pass from the start of the file
+    bool FillUp;                             // fill a short result up to 25 lines
+};
+
+enum class ArticleKind : std::uint8_t { Plain, Composite };
+
+struct ArticleEntry {
+    std::string_view Title;
+    ArticleKind Kind;
+    LineRange Range;                     // plain entries
+    const CompositeArticle* Composite;   // composite entries
+};
+
+struct IssueContents {
+    std::uint8_t Number;
+    std::string_view FileName;
+    std::string_view HeaderText;
+    std::span<const ArticleEntry> Entries;
+    std::string_view StatusSuffix;       // " of NN "
+};
+
+constexpr int MaxIssueEntries = 30;

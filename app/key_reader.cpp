@@ -1,0 +1,12 @@
+#include "app/key_reader.h"
+
+#include "platform/console.h"
+
+KeyCode LastKey = 0;
+
+void ReadKeyCode()
+{
+    const std::uint8_t code = ReadKeyChar();
+    if (code == 0) LastKey = static_cast<KeyCode>(256 + ReadKeyChar());
+    else LastKey = code;
+}

@@ -1,0 +1,3 @@
+#include "app/issue_selection.h"
+
+int main() { RunReader(); }

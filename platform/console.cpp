@@ -1,0 +1,70 @@
+#include "platform/console.h"
+
+#include "platform/host.h"
+#include "platform/keyboard_queue.h"
+#include "platform/machine_memory.h"
+#include "platform/registers.h"
+#include "platform/video_adapter.h"
+
+namespace {
+
+std::uint8_t Colour = 0x07;
+std::uint8_t ScreenRowsAtStart = 25;
+
+} // namespace
+
+void StartConsole()
+{
+    ResetVideoAdapter(HostStart());
+    ClearKeyboardQueue();
+    Colour = 0x07;
+
+    // Adapters older than the EGA leave DL alone: 0 means 25 rows.
+    RegisterSet r{};
+    r.AX = 0x1130;
+    SetHighByte(r.BX, 0);
+    r.DX = 0;
+    SoftwareInterrupt(0x10, r);
+    ScreenRowsAtStart = LowByte(r.DX) == 0 ? 25 : static_cast<std::uint8_t>(LowByte(r.DX) + 1);
+}
+
+void ClearScreen()
+{
+    const bool mono = CurrentVideoState().Mode == 7;
+    std::uint8_t* page = SegmentBytes(mono ? MonoTextSegment : ColourTextSegment);
+    for (int i = 0; i < TextColumns * TextRows; ++i) {
+        page[2 * i] = ' ';
+        page[2 * i + 1] = Colour;
+    }
+    SetCursorPosition(0, 0);
+}
+
+void SetConsoleForeground(std::uint8_t fore)
+{
+    std::uint8_t bits = fore > 15 ? static_cast<std::uint8_t>((fore & 0x0F) | 0x80) : fore;
+    Colour = static_cast<std::uint8_t>((Colour & 0x70) | bits);
+}
+
+void SetConsoleBackground(std::uint8_t back)
+{
+    Colour = static_cast<std::uint8_t>((Colour & 0x8F) | ((back & 0x07) << 4));
+}
+
+std::uint8_t ConsoleColour() { return Colour; }
+
+bool KeyWaiting()
+{
+    if (!KeyboardQueueEmpty()) return true;
+    HostWaitForInput(-1);
+    return !KeyboardQueueEmpty();
+}
+
+std::uint8_t ReadKeyChar()
+{
+    while (KeyboardQueueEmpty()) HostWaitForInput(-1);
+    QueuedKey key = TakeQueuedKey();
+    if (key.Kind == QueuedKind::Break) HostExit(255, "^C\n");
+    return key.Char;
+}
+
+std::uint8_t ConsoleScreenRows() { return ScreenRowsAtStart; }

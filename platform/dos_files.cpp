@@ -1,0 +1,204 @@
+#include "platform/dos_files.h"
+
+#include "platform/program.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::uint8_t SearchResult = 0;
+
+namespace {
+
+constexpr std::uint8_t FileNotFound = 2;
+constexpr std::uint8_t PathNotFound = 3;
+constexpr std::uint8_t AccessDenied = 5;
+constexpr std::uint8_t NoMoreFiles = 18;
+constexpr std::uint8_t FileNotOpen = 103;
+constexpr std::uint8_t FileNotOpenForInput = 104;
+
+constexpr std::uint8_t CtrlZ = 26;
+constexpr std::uint8_t CarriageReturn = 13;
+constexpr std::uint8_t LineFeed = 10;
+
+// The name of the directory entry that matches Name without regard to case,
+// or false. An exact match wins, so a directory with both QVL-02.TXT and
+// qvl-02.txt still opens the one asked for.
+bool ResolveName(std::string_view name, String255& found)
+{
+    String255 exact(name);
+    char path[256];
+    for (std::size_t i = 0; i < exact.Size(); ++i) path[i] = exact.Chars[i];
+    path[exact.Size()] = '\0';
+    if (exact.Size() == 0 || exact.Size() != name.size()) return false;
+
+    struct stat info;
+    if (lstat(path, &info) == 0) {
+        found = exact;
+        return true;
+    }
+    if (name.find('/') != std::string_view::npos) return false;
+
+    DIR* directory = opendir(".");
+    if (directory == nullptr) return false;
+    bool matched = false;
+    while (dirent* entry = readdir(directory)) {
+        if (strcasecmp(entry->d_name, path) == 0) {
+            found.Assign(entry->d_name);
+            matched = true;
+            break;
+        }
+    }
+    closedir(directory);
+    return matched;
+}
+
+void NameToPath(const String255& name, char (&path)[256])
+{
+    for (std::size_t i = 0; i < name.Size(); ++i) path[i] = name.Chars[i];
+    path[name.Size()] = '\0';
+}
+
+[[noreturn]] void FailAt(std::uint16_t operation, const TextFile& file, std::uint8_t error)
+{
+    RunTimeErrorStop(error, FailPlace{operation, file.LineNumber});
+}
+
+// Refills the buffer; false at the physical end of the file.
+bool Refill(TextFile& file)
+{
+    for (;;) {
+        ssize_t got = read(file.Descriptor, file.Buffer.data(), file.Buffer.size());
+        if (got > 0) {
+            file.BufferPos = 0;
+            file.BufferLength = static_cast<std::uint16_t>(got);
+            return true;
+        }
+        if (got == 0) return false;
+        if (errno == EINTR) continue;
+        FailAt(PlaceRead, file, DosErrorFor(errno));
+    }
+}
+
+// The next byte of the text, or -1 where the text has ended.
+int NextByte(TextFile& file)
+{
+    if (file.TextEnded) return -1;
+    if (file.BufferPos == file.BufferLength && !Refill(file)) {
+        file.TextEnded = true;
+        return -1;
+    }
+    std::uint8_t byte = file.Buffer[file.BufferPos];
+    if (byte == CtrlZ) {
+        file.TextEnded = true;
+        return -1;
+    }
+    ++file.BufferPos;
+    return byte;
+}
+
+} // namespace
+
+std::uint8_t DosErrorFor(int error)
+{
+    switch (error) {
+    case ENOENT: return FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return PathNotFound;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY: return AccessDenied;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+    case ESTALE: return 152; // drive not ready
+    case EIO: return 161;    // device read fault
+    default: return 162;     // general failure
+    }
+}
+
+void FindFirstEntry(std::string_view name, std::uint8_t)
+{
+    String255 found;
+    if (ResolveName(name, found)) {
+        SearchResult = 0;
+        return;
+    }
+    DIR* directory = opendir(".");
+    if (directory == nullptr) {
+        SearchResult = PathNotFound;
+        return;
+    }
+    closedir(directory);
+    SearchResult = NoMoreFiles;
+}
+
+void BindTextFile(TextFile& file, std::string_view name)
+{
+    if (file.Descriptor >= 0) close(file.Descriptor);
+    file = TextFile{};
+    file.Name.Assign(name);
+}
+
+void OpenTextFile(TextFile& file)
+{
+    if (file.Descriptor >= 0) {
+        close(file.Descriptor);
+        file.Descriptor = -1;
+    }
+    file.TextEnded = false;
+    file.LineNumber = 0;
+    file.BufferPos = file.BufferLength = 0;
+
+    String255 actual;
+    if (!ResolveName(file.Name.View(), actual)) actual = file.Name;
+    char path[256];
+    NameToPath(actual, path);
+
+    // Non-blocking, so that a FIFO without a writer cannot hang the open.
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) FailAt(PlaceOpen, file, DosErrorFor(errno));
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        FailAt(PlaceOpen, file, AccessDenied);
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    file.Descriptor = descriptor;
+}
+
+void ReadTextLine(TextFile& file, char* text, std::uint8_t& length, std::size_t maxLength)
+{
+    if (file.Descriptor < 0) FailAt(PlaceRead, file, FileNotOpenForInput);
+    ++file.LineNumber;
+    length = 0;
+    for (;;) {
+        int byte = NextByte(file);
+        if (byte < 0) return;
+        if (byte == CarriageReturn) {
+            if (file.BufferPos == file.BufferLength && !Refill(file)) {
+                file.TextEnded = true;
+                return;
+            }
+            if (file.Buffer[file.BufferPos] == LineFeed) ++file.BufferPos;
+            return;
+        }
+        if (length < maxLength) text[length++] = static_cast<char>(byte);
+    }
+}
+
+void CloseTextFile(TextFile& file)
+{
+    if (file.Descriptor < 0) FailAt(PlaceClose, file, FileNotOpen);
+    int result = close(file.Descriptor);
+    file.Descriptor = -1;
+    if (result != 0 && errno != EINTR) FailAt(PlaceClose, file, DosErrorFor(errno));
+}

@@ -1,0 +1,48 @@
+// DOS directory search and sequential text files, in the current directory.
+// Names match case-insensitively, as on DOS. Failures stop the program with
+// the DOS error number (see RunTimeErrorStop).
+#pragma once
+
+#include "platform/fixed_string.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// 0 when the last FindFirstEntry found an entry, else the DOS error number.
+extern std::uint8_t SearchResult;
+
+// Looks for a directory entry of that name. Any kind of entry counts
+// (file, directory, device...); Mask is accepted for the caller's sake.
+void FindFirstEntry(std::string_view name, std::uint8_t mask);
+
+// A text file variable. Lines end at CR, with an optional LF after it; a
+// bare LF is text. Ctrl-Z or the end of the file ends the text: every read
+// after that gives an empty line, without error.
+struct TextFile {
+    String255 Name;
+    int Descriptor = -1;
+    bool TextEnded = false;
+    std::uint16_t LineNumber = 0;   // of the line being read, for error places
+    std::uint16_t BufferPos = 0;
+    std::uint16_t BufferLength = 0;
+    std::array<std::uint8_t, 4096> Buffer{};
+};
+
+void BindTextFile(TextFile& file, std::string_view name);
+// Opens read-only at the start. Only regular files open: a directory, a
+// FIFO or a device gives error 5 rather than a read that never ends.
+void OpenTextFile(TextFile& file);
+// Reads at most MaxLength characters of the current line into Text, then
+// skips the rest of the line and its end.
+void ReadTextLine(TextFile& file, char* text, std::uint8_t& length, std::size_t maxLength);
+void CloseTextFile(TextFile& file);
+
+template <std::size_t N>
+void ReadTextLine(TextFile& file, FixedString<N>& line)
+{
+    ReadTextLine(file, line.Chars.data(), line.Length, N);
+}
+
+// The DOS error number for a C library errno.
+std::uint8_t DosErrorFor(int error);

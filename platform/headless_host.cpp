@@ -1,0 +1,124 @@
+#include "platform/headless_host.h"
+
+#include "platform/host.h"
+#include "platform/keyboard_queue.h"
+
+#include <deque>
+#include <optional>
+
+namespace {
+
+enum class EventKind { Key, Extended, Break, Call };
+
+struct ScriptEvent {
+    EventKind Kind;
+    std::uint8_t Code;
+    std::int64_t AtMs;
+    std::function<void()> Check;
+};
+
+DisplayAdapter Adapter = DisplayAdapter::Vga;
+std::deque<ScriptEvent> Script;
+std::int64_t Now = 0;
+std::vector<ToneRecord> Tones;
+std::optional<ToneRecord> Sounding;
+std::string Output;
+int Presents = 0;
+
+void Deliver(const ScriptEvent& event)
+{
+    switch (event.Kind) {
+    case EventKind::Key: QueueKeyChar(event.Code); break;
+    case EventKind::Extended: QueueExtendedKey(event.Code); break;
+    case EventKind::Break: QueueBreak(); break;
+    case EventKind::Call: event.Check(); break;
+    }
+}
+
+void EndTone()
+{
+    if (!Sounding) return;
+    Sounding->DurationMs = Now - Sounding->StartMs;
+    Tones.push_back(*Sounding);
+    Sounding.reset();
+}
+
+} // namespace
+
+void ResetHeadless(DisplayAdapter adapter)
+{
+    Adapter = adapter;
+    Script.clear();
+    Now = 0;
+    Tones.clear();
+    Sounding.reset();
+    Output.clear();
+    Presents = 0;
+    ClearKeyboardQueue();
+}
+
+void ScriptKey(std::uint8_t ch, std::int64_t atMs) { Script.push_back({EventKind::Key, ch, atMs, {}}); }
+
+void ScriptKeys(std::string_view chars)
+{
+    for (char c : chars) ScriptKey(static_cast<std::uint8_t>(c));
+}
+
+void ScriptExtendedKey(std::uint8_t scan, std::int64_t atMs)
+{
+    Script.push_back({EventKind::Extended, scan, atMs, {}});
+}
+
+void ScriptBreak(std::int64_t atMs) { Script.push_back({EventKind::Break, 0, atMs, {}}); }
+
+void ScriptCall(std::function<void()> check)
+{
+    Script.push_back({EventKind::Call, 0, WhenIdle, std::move(check)});
+}
+
+const std::vector<ToneRecord>& RecordedTones() { return Tones; }
+std::int64_t VirtualNowMs() { return Now; }
+const std::string& CapturedOutput() { return Output; }
+int PresentCount() { return Presents; }
+
+DisplayAdapter HostStart() { return Adapter; }
+
+void HostWaitForInput(std::int64_t timeoutMs)
+{
+    ++Presents;
+    if (timeoutMs < 0) {
+        // An input wait: the next event comes now, or at its time.
+        if (Script.empty()) throw ScriptExhausted{};
+        ScriptEvent event = std::move(Script.front());
+        Script.pop_front();
+        if (event.AtMs > Now) Now = event.AtMs;
+        Deliver(event);
+        return;
+    }
+    // A delay: timed events that fall inside it arrive; the rest wait.
+    const std::int64_t deadline = Now + timeoutMs;
+    while (!Script.empty() && Script.front().AtMs != WhenIdle && Script.front().AtMs <= deadline) {
+        ScriptEvent event = std::move(Script.front());
+        Script.pop_front();
+        if (event.AtMs > Now) Now = event.AtMs;
+        Deliver(event);
+    }
+    Now = deadline;
+}
+
+std::int64_t HostNowMs() { return Now; }
+
+void HostToneOn(unsigned hertz)
+{
+    EndTone();
+    Sounding = ToneRecord{hertz, Now, 0};
+}
+
+void HostToneOff() { EndTone(); }
+
+void HostExit(int code, std::string_view message)
+{
+    EndTone();
+    Output.append(message);
+    throw ProgramExit{code};
+}

@@ -1,0 +1,47 @@
+// The headless host, for tests: keys come from a script, time is a virtual
+// clock that only moves when the program waits, tones are recorded and the
+// screen is read straight from video memory.
+#pragma once
+
+#include "platform/video_adapter.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Thrown where the program would end, so the test process goes on.
+struct ProgramExit {
+    int Code;
+};
+// Thrown when the program waits for input and the script has nothing left.
+struct ScriptExhausted {};
+
+// Clears the script, the clock, the tones and the captured output, and sets
+// the adapter that the next start-up finds.
+void ResetHeadless(DisplayAdapter adapter = DisplayAdapter::Vga);
+
+// Script events. Without a time an event is delivered when the program next
+// waits for input; with one, when the virtual clock reaches it (also during
+// a delay).
+constexpr std::int64_t WhenIdle = -1;
+void ScriptKey(std::uint8_t ch, std::int64_t atMs = WhenIdle);
+void ScriptKeys(std::string_view chars);
+void ScriptExtendedKey(std::uint8_t scan, std::int64_t atMs = WhenIdle);
+void ScriptBreak(std::int64_t atMs = WhenIdle);
+// Runs Check when the program reaches that point of the script: to look at
+// the screen while the program waits.
+void ScriptCall(std::function<void()> check);
+
+struct ToneRecord {
+    unsigned Hertz;
+    std::int64_t StartMs;
+    std::int64_t DurationMs;
+};
+const std::vector<ToneRecord>& RecordedTones();
+std::int64_t VirtualNowMs();
+// What the program wrote to standard output on its way out.
+const std::string& CapturedOutput();
+// How many times the program brought the screen up to date.
+int PresentCount();

@@ -1,0 +1,127 @@
+#include "platform/video_adapter.h"
+
+#include "platform/machine_memory.h"
+#include "platform/registers.h"
+
+#include <array>
+
+namespace {
+
+VideoState Video{DisplayAdapter::Vga, 3, 0, 0, 6, 7};
+
+std::array<std::uint8_t, SegmentSize> ColourText{};
+std::array<std::uint8_t, SegmentSize> MonoText{};
+std::array<std::uint8_t, SegmentSize> VectorTable{};
+std::array<std::uint8_t, SegmentSize> Scratch{};
+
+// The status port's retrace bits change with every read, so a retrace wait
+// always ends after a read or two.
+std::uint8_t StatusReads = 0;
+
+bool AnswersEgaCalls() { return Video.Adapter == DisplayAdapter::Vga; }
+
+} // namespace
+
+std::uint8_t* SegmentBytes(std::uint16_t segment)
+{
+    switch (segment) {
+    case ColourTextSegment: return ColourText.data();
+    case MonoTextSegment: return MonoText.data();
+    case VectorTableSegment: return VectorTable.data();
+    default: return Scratch.data();
+    }
+}
+
+std::uint8_t ReadPort(std::uint16_t port)
+{
+    if (port != DisplayStatusPort) return 0xFF;
+    ++StatusReads;
+    // Bit 0: horizontal retrace or display off; bit 3: vertical retrace.
+    std::uint8_t status = (StatusReads & 1) ? 0x01 : 0x00;
+    if ((StatusReads & 0x3F) == 0) status |= 0x08;
+    return status;
+}
+
+void ResetVideoAdapter(DisplayAdapter adapter)
+{
+    Video = VideoState{adapter, std::uint8_t(adapter == DisplayAdapter::Monochrome ? 7 : 3), 0, 0, 0, 0};
+    if (adapter == DisplayAdapter::Monochrome) {
+        Video.CursorStart = 12;
+        Video.CursorEnd = 13;
+    } else {
+        Video.CursorStart = 6;
+        Video.CursorEnd = 7;
+    }
+    ColourText.fill(0);
+    MonoText.fill(0);
+    VectorTable.fill(0);
+    for (int i = 0; i < TextColumns * TextRows; ++i) {
+        ColourText[2 * i] = MonoText[2 * i] = ' ';
+        ColourText[2 * i + 1] = MonoText[2 * i + 1] = 0x07;
+    }
+    StatusReads = 0;
+}
+
+const VideoState& CurrentVideoState() { return Video; }
+
+const std::uint8_t* VisibleTextPage()
+{
+    return Video.Mode == 7 ? MonoText.data() : ColourText.data();
+}
+
+bool CursorHidden()
+{
+    return (Video.CursorStart & 0x20) != 0 || (Video.CursorStart & 0x1F) > (Video.CursorEnd & 0x1F);
+}
+
+void SetCursorPosition(std::uint8_t column, std::uint8_t row)
+{
+    Video.CursorColumn = column;
+    Video.CursorRow = row;
+}
+
+void VideoService(RegisterSet& r)
+{
+    const std::uint8_t function = HighByte(r.AX);
+    switch (function) {
+    case 0x01: // cursor shape
+        Video.CursorStart = HighByte(r.CX);
+        Video.CursorEnd = LowByte(r.CX);
+        break;
+    case 0x02: // cursor position, page 0 only
+        Video.CursorRow = HighByte(r.DX);
+        Video.CursorColumn = LowByte(r.DX);
+        break;
+    case 0x03: // cursor position and shape
+        r.DX = MakeWord(Video.CursorRow, Video.CursorColumn);
+        r.CX = MakeWord(Video.CursorStart, Video.CursorEnd);
+        break;
+    case 0x0F: // mode, columns, page
+        r.AX = MakeWord(TextColumns, Video.Mode);
+        SetHighByte(r.BX, 0);
+        break;
+    case 0x1C: // save/restore state: only VGA answers
+        if (AnswersEgaCalls() && LowByte(r.AX) == 0x00) {
+            SetLowByte(r.AX, 0x1C);
+            r.BX = 0x0003;
+        }
+        break;
+    case 0x12: // alternate select: EGA and VGA answer
+        if (!AnswersEgaCalls()) break;
+        if (LowByte(r.BX) == 0x32) {
+            SetLowByte(r.AX, 0x12);
+        } else if (LowByte(r.BX) == 0x10) {
+            r.BX = 0x0003; // colour, 256 KiB
+            r.CX = 0x0009; // switch settings, feature bits
+        }
+        break;
+    case 0x11: // character generator: font information
+        if (AnswersEgaCalls() && LowByte(r.AX) == 0x30) {
+            r.CX = 16;
+            SetLowByte(r.DX, TextRows - 1);
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,74 @@
+#include "support/headless_screen.h"
+
+#include "app/issue_selection.h"
+#include "platform/video_adapter.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+RunOutcome RunScripted(const std::function<void()>& body, bool allowWaiting)
+{
+    RunOutcome outcome;
+    try {
+        body();
+    } catch (const ProgramExit& exit) {
+        outcome.Exited = true;
+        outcome.ExitCode = exit.Code;
+    } catch (const ScriptExhausted&) {
+        outcome.WaitingForInput = true;
+        if (!allowWaiting)
+            ADD_FAILURE() << "the script ran out of keys while the program waited for input; screen:\n"
+                          << ScreenDump();
+    }
+    return outcome;
+}
+
+RunOutcome RunReaderScripted(bool allowWaiting) { return RunScripted([] { RunReader(); }, allowWaiting); }
+
+std::uint8_t CellChar(int x, int y) { return VisibleTextPage()[((y - 1) * 80 + (x - 1)) * 2]; }
+std::uint8_t CellAttr(int x, int y) { return VisibleTextPage()[((y - 1) * 80 + (x - 1)) * 2 + 1]; }
+
+std::string RowText(int y, int x, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) text.push_back(static_cast<char>(CellChar(x + i, y)));
+    return text;
+}
+
+std::string ScreenDump()
+{
+    std::string dump;
+    for (int y = 1; y <= 25; ++y) {
+        for (int x = 1; x <= 80; ++x) {
+            std::uint8_t c = CellChar(x, y);
+            dump.push_back(c >= 32 && c < 127 ? static_cast<char>(c) : '.');
+        }
+        dump.push_back('\n');
+    }
+    return dump;
+}
+
+ScratchDirectory::ScratchDirectory()
+{
+    char pattern[] = "/tmp/quirevale-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+}
+
+ScratchDirectory::~ScratchDirectory()
+{
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDirectory::WriteFile(const std::string& name, const std::string& bytes) const
+{
+    std::ofstream out(path_ / name, std::ios::binary);
+    out << bytes;
+}
