@@ -71,9 +71,9 @@ void ScriptExtendedKey(std::uint8_t scan, std::int64_t atMs)
 
 void ScriptBreak(std::int64_t atMs) { Script.push_back({EventKind::Break, 0, atMs, {}}); }
 
-void ScriptCall(std::function<void()> check)
+void ScriptCall(std::function<void()> check, std::int64_t atMs)
 {
-    Script.push_back({EventKind::Call, 0, WhenIdle, std::move(check)});
+    Script.push_back({EventKind::Call, 0, atMs, std::move(check)});
 }
 
 const std::vector<ToneRecord>& RecordedTones() { return Tones; }

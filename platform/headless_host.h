@@ -30,9 +30,9 @@ void ScriptKey(std::uint8_t ch, std::int64_t atMs = WhenIdle);
 void ScriptKeys(std::string_view chars);
 void ScriptExtendedKey(std::uint8_t scan, std::int64_t atMs = WhenIdle);
 void ScriptBreak(std::int64_t atMs = WhenIdle);
-// Runs Check when the program reaches that point of the script: to look at
-// the screen while the program waits.
-void ScriptCall(std::function<void()> check);
+// Runs Check when the program reaches that point of the script, or at a
+// time on the clock: to look at the screen while the program waits.
+void ScriptCall(std::function<void()> check, std::int64_t atMs = WhenIdle);
 
 struct ToneRecord {
     unsigned Hertz;
