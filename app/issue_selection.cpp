@@ -1,6 +1,21 @@
 #include "app/issue_selection.h"
 
+#include "app/article_menu.h"
 #include "app/issue_themes.h"
+#include "app/issues/issue_01.h"
+#include "app/issues/issue_02.h"
+#include "app/issues/issue_03.h"
+#include "app/issues/issue_04.h"
+#include "app/issues/issue_05.h"
+#include "app/issues/issue_06.h"
+#include "app/issues/issue_07.h"
+#include "app/issues/issue_08.h"
+#include "app/issues/issue_09.h"
+#include "app/issues/issue_10.h"
+#include "app/issues/issue_11.h"
+#include "app/issues/issue_12.h"
+#include "app/issues/issue_13.h"
+#include "app/issues/issue_14.h"
 #include "app/key_reader.h"
 #include "app/number_text.h"
 #include "app/title_screen.h"
@@ -18,11 +33,6 @@ namespace {
 constexpr int LeftThemeField = 24;
 constexpr int RightThemeField = 17;
 constexpr std::uint8_t FirstMenuRow = 7; // rows 7, 9, ... 19
-
-constexpr std::string_view IssueFileNames[IssueCount] = {
-    "QVL-01.ASC", "QVL-02.TXT", "QVL-03.TXT", "QVL-04.TXT", "QVL-05.TXT", "QVL-06.TXT", "QVL-07.TXT",
-    "QVL-08.TXT", "QVL-09.TXT", "QVL-10.TXT", "QVL-11.TXT", "QVL-12.TXT", "QVL-13.TXT", "QVL-14.TXT",
-};
 
 // "<A> #1  - Theme...": the issue number left-aligned in 2, the theme padded.
 constexpr void AppendMenuEntry(FixedString<IssueMenuRowLength>& row, int issue, int themeField)
@@ -47,15 +57,6 @@ constexpr std::array<FixedString<IssueMenuRowLength>, IssueMenuRowCount> BuildIs
         AppendMenuEntry(rows[r - 1], r + 7, RightThemeField);
     }
     return rows;
-}
-
-constexpr std::array<IssueCatalogueEntry, IssueCount> BuildIssueCatalogue()
-{
-    std::array<IssueCatalogueEntry, IssueCount> catalogue{};
-    for (int i = 0; i < IssueCount; ++i)
-        catalogue[i] = {static_cast<char>('A' + i), static_cast<std::uint8_t>(i + 1), IssueThemes[i],
-                        IssueFileNames[i], nullptr};
-    return catalogue;
 }
 
 constexpr auto IssueMenuRowsData = BuildIssueMenuRows();
@@ -106,7 +107,24 @@ void WaitForSelectionKey()
 
 } // namespace
 
-const std::array<IssueCatalogueEntry, IssueCount> IssueCatalogue = BuildIssueCatalogue();
+// clang-format off
+const std::array<IssueCatalogueEntry, IssueCount> IssueCatalogue = {{
+    {'A',  1, IssueThemes[0],  "QVL-01.ASC", ArticleMenu, &Issue01Contents},
+    {'B',  2, IssueThemes[1],  "QVL-02.TXT", ArticleMenu, &Issue02Contents},
+    {'C',  3, IssueThemes[2],  "QVL-03.TXT", ArticleMenu, &Issue03Contents},
+    {'D',  4, IssueThemes[3],  "QVL-04.TXT", ArticleMenu, &Issue04Contents},
+    {'E',  5, IssueThemes[4],  "QVL-05.TXT", ArticleMenu, &Issue05Contents},
+    {'F',  6, IssueThemes[5],  "QVL-06.TXT", ArticleMenu, &Issue06Contents},
+    {'G',  7, IssueThemes[6],  "QVL-07.TXT", ArticleMenu, &Issue07Contents},
+    {'H',  8, IssueThemes[7],  "QVL-08.TXT", ArticleMenu, &Issue08Contents},
+    {'I',  9, IssueThemes[8],  "QVL-09.TXT", ArticleMenu, &Issue09Contents},
+    {'J', 10, IssueThemes[9],  "QVL-10.TXT", ArticleMenu, &Issue10Contents},
+    {'K', 11, IssueThemes[10], "QVL-11.TXT", ArticleMenu, &Issue11Contents},
+    {'L', 12, IssueThemes[11], "QVL-12.TXT", ArticleMenu, &Issue12Contents},
+    {'M', 13, IssueThemes[12], "QVL-13.TXT", ArticleMenu, &Issue13Contents},
+    {'N', 14, IssueThemes[13], "QVL-14.TXT", nullptr,     &Issue14Contents},
+}};
+// clang-format on
 const std::array<FixedString<IssueMenuRowLength>, IssueMenuRowCount> IssueMenuRows = IssueMenuRowsData;
 
 void RunReader()
@@ -122,7 +140,7 @@ void RunReader()
         } else {
             const IssueCatalogueEntry& issue = IssueCatalogue[SelectionKey - 'A'];
             if (!FilePresent(issue.FileName)) MissingIssueNotice(issue.IssueNumber);
-            else if (issue.ArticleMenu != nullptr) issue.ArticleMenu();
+            else if (issue.ArticleMenu != nullptr) issue.ArticleMenu(*issue.Contents);
         }
     } while (LastKey != KeyEsc);
     ShutDown();

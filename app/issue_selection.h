@@ -2,17 +2,19 @@
 // small routines the reader's screens share.
 #pragma once
 
+#include "app/issue_contents.h"
+#include "app/issues/all_issues.h"
 #include "platform/fixed_string.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-constexpr int IssueCount = 14;
 constexpr int IssueMenuRowCount = 7;
 constexpr int IssueMenuRowLength = 61;
 
-using ArticleMenuProc = void (*)();
+// Runs an issue's article menu over its contents.
+using ArticleMenuProc = void (*)(const IssueContents& contents);
 
 struct IssueCatalogueEntry {
     char Letter;
@@ -20,6 +22,7 @@ struct IssueCatalogueEntry {
     std::string_view Theme;
     std::string_view FileName;
     ArticleMenuProc ArticleMenu;
+    const IssueContents* Contents;
 };
 
 extern const std::array<IssueCatalogueEntry, IssueCount> IssueCatalogue;

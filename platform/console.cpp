@@ -6,10 +6,33 @@
 #include "platform/registers.h"
 #include "platform/video_adapter.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 std::uint8_t Colour = 0x07;
 std::uint8_t ScreenRowsAtStart = 25;
+
+// The screen as the last KeyWaiting saw it. A polling loop redraws parts of
+// the screen on every pass; only once a pass has changed nothing may the wait
+// sleep, or the pass's last writes would show only after the next key.
+std::array<std::uint8_t, TextPageBytes> SettledPage{};
+VideoState SettledVideo{};
+
+bool ScreenChangedSinceLastPoll()
+{
+    const std::uint8_t* page = VisibleTextPage();
+    const VideoState& video = CurrentVideoState();
+    const bool same = std::memcmp(page, SettledPage.data(), SettledPage.size()) == 0 &&
+                      video.Mode == SettledVideo.Mode && video.CursorColumn == SettledVideo.CursorColumn &&
+                      video.CursorRow == SettledVideo.CursorRow && video.CursorStart == SettledVideo.CursorStart &&
+                      video.CursorEnd == SettledVideo.CursorEnd;
+    if (same) return false;
+    std::memcpy(SettledPage.data(), page, SettledPage.size());
+    SettledVideo = video;
+    return true;
+}
 
 } // namespace
 
@@ -18,6 +41,7 @@ void StartConsole()
     ResetVideoAdapter(HostStart());
     ClearKeyboardQueue();
     Colour = 0x07;
+    SettledPage.fill(0);
 
     // Adapters older than the EGA leave DL alone: 0 means 25 rows.
     RegisterSet r{};
@@ -55,7 +79,7 @@ std::uint8_t ConsoleColour() { return Colour; }
 bool KeyWaiting()
 {
     if (!KeyboardQueueEmpty()) return true;
-    HostWaitForInput(-1);
+    HostWaitForInput(ScreenChangedSinceLastPoll() ? 0 : -1);
     return !KeyboardQueueEmpty();
 }
 

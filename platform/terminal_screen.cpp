@@ -37,7 +37,6 @@ short PairNumber(int ansiFore, int ansiBack)
 
 void SetUpColours()
 {
-    start_color();
     SixteenColours = COLORS >= 16 && COLOR_PAIRS >= 16 * 8;
     const int foreColours = SixteenColours ? 16 : 8;
     for (int fore = 0; fore < foreColours; ++fore)
@@ -137,6 +136,8 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
     keypad(stdscr, FALSE);
     intrflush(stdscr, FALSE);
     leaveok(stdscr, FALSE);
+    // COLORS is known only once colours are started.
+    if (has_colors()) start_color();
     Colour = has_colors() && COLORS >= 8;
     if (Colour) SetUpColours();
     ShownValid = false;

@@ -172,7 +172,9 @@ TEST_F(IssueSelection, PresenceIsTestedAgainOnEveryChoice)
     ScriptKey(' ');
     ScriptKey('c');
     ScriptCall([&] { directory.WriteFile("QVL-03.TXT", "line\r\n"); });
-    ScriptKey('c'); // found now: no second notice
+    ScriptKey('c'); // found now: no second notice, its article menu opens
+    ScriptCall([] { EXPECT_NE(RowText(24).find(" <Esc> Magazine Selection Menu "), std::string::npos); });
+    ScriptKey(27);
     ScriptKey(27);
     RunReaderScripted();
     EXPECT_EQ(VirtualNowMs(), NoticeMs);
@@ -193,9 +195,13 @@ TEST_F(IssueSelection, EntriesOfAnyKindAndCaseCountAsPresent)
     EXPECT_FALSE(FilePresent("QVL-05.TXT"));
 
     ScriptKey(' ');
-    ScriptKeys("abcd");
+    for (char letter : {'a', 'b', 'c', 'd'}) {
+        ScriptKey(letter);
+        ScriptKey(27); // from the issue's article menu back to the selection
+    }
     ScriptKey(27);
-    RunReaderScripted();
+    RunOutcome outcome = RunReaderScripted();
+    EXPECT_EQ(outcome.ExitCode, 0);
     EXPECT_EQ(VirtualNowMs(), 0) << "no notice for any of them";
 }
 

@@ -1,0 +1,102 @@
+#include "app/article_viewer.h"
+
+#include "app/article_loader.h"
+#include "app/issue_selection.h"
+#include "app/key_reader.h"
+#include "platform/console.h"
+#include "toolkit/screen_writing.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::uint8_t TextFore = 3; // cyan on black
+constexpr std::string_view TextIndent = "     ";
+constexpr std::uint8_t StatusRow = 25;
+constexpr std::uint8_t IndicatorColumn = 73;
+
+// " ↑-Up  ↓-Down  PgUp ..." in code page 437: 24 and 25 are the arrows.
+constexpr std::string_view KeyLegend =
+    " \x18-Up  \x19-Down  PgUp  PgDn  Home-Top  End-Bottom  Esc-Return to menu ";
+static_assert(KeyLegend.size() == 68);
+
+struct Indicator {
+    std::string_view Text;
+    std::uint8_t Fore, Back;
+};
+constexpr Indicator AtBegin{" Begin ", 15, 2};
+constexpr Indicator AtEnd{"  End  ", 15, 4};
+constexpr Indicator InBetween{" More  ", 14, 0};
+
+std::int16_t LastTopLine() { return static_cast<std::int16_t>(ArticleLineCount - (PageRows - 1)); }
+
+void ShowIndicator(std::int16_t topLine)
+{
+    const Indicator& indicator = topLine == 1 ? AtBegin : topLine == LastTopLine() ? AtEnd : InBetween;
+    ShowText(IndicatorColumn, StatusRow, indicator.Fore, indicator.Back, indicator.Text);
+}
+
+// The new top line for a key, or the current one when the move is refused
+// (Refused set) or the key means nothing here.
+std::int16_t MoveFor(KeyCode key, std::int16_t top, bool& refused)
+{
+    const std::int16_t last = LastTopLine();
+    refused = false;
+    switch (key) {
+    case KeyUp:
+        if (top > 1) return static_cast<std::int16_t>(top - 1);
+        break;
+    case KeyDown:
+        if (top < last) return static_cast<std::int16_t>(top + 1);
+        break;
+    case KeyPgUp:
+        if (top > 1) return static_cast<std::int16_t>(top - PageStep < 1 ? 1 : top - PageStep);
+        break;
+    case KeyPgDn:
+        if (top < last) return static_cast<std::int16_t>(top + PageStep > last ? last : top + PageStep);
+        break;
+    case KeyHome:
+        if (top != 1) return 1;
+        break;
+    case KeyEnd:
+        if (top != last) return last;
+        break;
+    default:
+        return top;
+    }
+    refused = true;
+    return top;
+}
+
+} // namespace
+
+void DrawArticlePage(std::int16_t top)
+{
+    BlankArea(1, 1, 80, PageRows, 0, 0);
+    for (std::int16_t row = 1; row <= PageRows; ++row) {
+        FixedString<80> text(TextIndent);
+        text.Append(ArticleLines[top + row - 1].View());
+        ShowText(1, static_cast<std::uint8_t>(row), TextFore, 0, text.View());
+    }
+}
+
+void ViewArticle()
+{
+    ClearScreen();
+    std::int16_t topLine = 1;
+    DrawArticlePage(topLine);
+    ShowText(1, StatusRow, 15, 6, KeyLegend);
+    do {
+        ShowIndicator(topLine);
+        LastKey = 0;
+        if (KeyWaiting()) ReadKeyCode();
+        bool refused = false;
+        const std::int16_t moved = MoveFor(LastKey, topLine, refused);
+        if (refused) {
+            ErrorBeep();
+        } else if (moved != topLine) {
+            topLine = moved;
+            DrawArticlePage(topLine);
+        }
+    } while (LastKey != KeyEsc);
+}

@@ -1,0 +1,7 @@
+// Issue 12, "Short Stories": the contents table of QVL-12.TXT.
+#pragma once
+
+#include "app/issue_contents.h"
+
+// Titles, line ranges and composite articles of issue 12.
+extern const IssueContents Issue12Contents;

@@ -1,0 +1,7 @@
+// Issue 13, "Book Clubs": the contents table of QVL-13.TXT.
+#pragma once
+
+#include "app/issue_contents.h"
+
+// Titles, line ranges and composite articles of issue 13.
+extern const IssueContents Issue13Contents;

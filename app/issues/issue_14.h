@@ -1,0 +1,7 @@
+// Issue 14, "Anniversary Issue": the contents table of QVL-14.TXT.
+#pragma once
+
+#include "app/issue_contents.h"
+
+// Titles, line ranges and composite articles of issue 14.
+extern const IssueContents Issue14Contents;

@@ -1,0 +1,577 @@
+#include "terminal/pty_terminal.h"
+
+#include <vterm.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace TerminalTest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The sequences that switch back to the main screen; curses' rmcup for
+// xterm uses the first.
+constexpr std::array<std::string_view, 3> LeaveAltScreen = {
+    "\x1b[?1049l",
+    "\x1b[?1047l",
+    "\x1b[?47l",
+};
+
+// How long WaitExit keeps reading after the child ended, for output that the
+// kernel still holds.
+constexpr int DrainAfterExitMs = 200;
+
+int MillisecondsSince(Clock::time_point start)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+int ColourValue(const VTermColor& colour, bool isDefault)
+{
+    if (isDefault) return DefaultColour;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+    return RgbColour | (colour.rgb.red << 16) | (colour.rgb.green << 8) | colour.rgb.blue;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Sets, or with a null value removes, one NAME=value entry.
+void SetVariable(std::vector<std::string>& env, const std::string& name, const std::string* value)
+{
+    const std::string prefix = name + "=";
+    std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(prefix); });
+    if (value != nullptr) env.push_back(prefix + *value);
+}
+
+std::vector<std::string> ChildEnvironment(const LaunchOptions& options)
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+    const std::pair<std::string, std::string> defaults[] = {
+        {"TERM", "xterm-256color"},
+        {"LANG", "C.UTF-8"},
+        {"LC_ALL", "C.UTF-8"},
+    };
+    for (const auto& [name, value] : defaults) SetVariable(env, name, &value);
+    SetVariable(env, "LINES", nullptr);
+    SetVariable(env, "COLUMNS", nullptr);
+    for (const auto& [name, value] : options.Environment) SetVariable(env, name, &value);
+    for (const auto& name : options.UnsetEnvironment) SetVariable(env, name, nullptr);
+    return env;
+}
+
+std::vector<char*> PointerList(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (auto& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Ends a forked child that could not get to exec, saying why on its stderr.
+[[noreturn]] void ChildFailed(const char* what)
+{
+    const char* reason = strerror(errno);
+    (void)!write(STDERR_FILENO, what, strlen(what));
+    (void)!write(STDERR_FILENO, ": ", 2);
+    (void)!write(STDERR_FILENO, reason, strlen(reason));
+    (void)!write(STDERR_FILENO, "\r\n", 2);
+    _exit(127);
+}
+
+} // namespace
+
+// ---- libvterm callbacks ----------------------------------------------------
+
+struct PtyTerminalCallbacks {
+    static int SetTermProp(VTermProp prop, VTermValue* value, void* user)
+    {
+        auto* term = static_cast<PtyTerminal*>(user);
+        switch (prop) {
+        case VTERM_PROP_ALTSCREEN:
+            if (value->boolean)
+                term->altScreenEntered_ = true;
+            else if (term->altScreen_)
+                term->altScreenLeftPending_ = true;
+            term->altScreen_ = value->boolean != 0;
+            break;
+        case VTERM_PROP_CURSORVISIBLE:
+            term->cursorVisible_ = value->boolean != 0;
+            break;
+        case VTERM_PROP_MOUSE:
+            term->mouseMode_ = value->number;
+            break;
+        default:
+            break;
+        }
+        return 1;
+    }
+
+    static int Bell(void* user)
+    {
+        ++static_cast<PtyTerminal*>(user)->bellCount_;
+        return 1;
+    }
+
+    // What the terminal would send back: key encodings and answers to
+    // queries. Only key encodings are wanted; the child is answered nothing.
+    static void Output(const char* bytes, std::size_t length, void* user)
+    {
+        auto* term = static_cast<PtyTerminal*>(user);
+        if (term->keySink_ != nullptr) term->keySink_->append(bytes, length);
+    }
+};
+
+namespace {
+
+const VTermScreenCallbacks ScreenCallbacks = {
+    .damage = nullptr,
+    .moverect = nullptr,
+    .movecursor = nullptr,
+    .settermprop = &PtyTerminalCallbacks::SetTermProp,
+    .bell = &PtyTerminalCallbacks::Bell,
+    .resize = nullptr,
+    .sb_pushline = nullptr,
+    .sb_popline = nullptr,
+};
+
+} // namespace
+
+// ---- Start and end ---------------------------------------------------------
+
+PtyTerminal::PtyTerminal(const LaunchOptions& options)
+    : columns_(options.Columns)
+    , rows_(options.Rows)
+{
+    vterm_ = vterm_new(rows_, columns_);
+    vterm_set_utf8(vterm_, 1);
+    vterm_output_set_callback(vterm_, &PtyTerminalCallbacks::Output, this);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_set_callbacks(screen_, &ScreenCallbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+    if (!options.ShellOutput.empty())
+        vterm_input_write(vterm_, options.ShellOutput.data(), options.ShellOutput.size());
+
+    // Everything the child needs is built before the fork.
+    std::vector<std::string> argStrings = {options.Program};
+    argStrings.insert(argStrings.end(), options.Args.begin(), options.Args.end());
+    std::vector<char*> argv = PointerList(argStrings);
+    std::vector<std::string> envStrings = ChildEnvironment(options);
+    std::vector<char*> envp = PointerList(envStrings);
+
+    int stderrFds[2] = {-1, -1};
+    if (options.CaptureStderr && pipe(stderrFds) != 0) {
+        ADD_FAILURE() << "pipe: " << strerror(errno);
+        return;
+    }
+
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
+    const pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid < 0) {
+        ADD_FAILURE() << "forkpty: " << strerror(errno);
+        return;
+    }
+    if (pid == 0) {
+        if (!options.WorkingDirectory.empty() && chdir(options.WorkingDirectory.c_str()) != 0)
+            ChildFailed("chdir");
+        if (options.StdinPath) {
+            const int fd = open(options.StdinPath->c_str(), O_RDONLY);
+            if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) ChildFailed("stdin");
+            close(fd);
+        }
+        if (options.CaptureStderr) {
+            close(stderrFds[0]);
+            if (dup2(stderrFds[1], STDERR_FILENO) < 0) ChildFailed("stderr");
+            close(stderrFds[1]);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        ChildFailed(argv[0]);
+    }
+    child_ = pid;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (options.CaptureStderr) {
+        close(stderrFds[1]);
+        stderrPipe_ = stderrFds[0];
+        fcntl(stderrPipe_, F_SETFL, fcntl(stderrPipe_, F_GETFL) | O_NONBLOCK);
+    }
+}
+
+PtyTerminal::~PtyTerminal()
+{
+    if (child_ > 0 && !exited_) {
+        kill(child_, SIGKILL);
+        int status = 0;
+        waitpid(child_, &status, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (stderrPipe_ >= 0) close(stderrPipe_);
+    vterm_free(vterm_);
+}
+
+// ---- Input -----------------------------------------------------------------
+
+void PtyTerminal::SendBytes(std::string_view bytes)
+{
+    const auto start = Clock::now();
+    while (!bytes.empty()) {
+        const ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && MillisecondsSince(start) < 2000) {
+            // The child is not reading; keep its output flowing so it can.
+            Pump(10);
+            continue;
+        }
+        ADD_FAILURE() << "could not send " << bytes.size()
+                      << " bytes to the child: " << (n < 0 ? strerror(errno) : "no progress");
+        return;
+    }
+}
+
+void PtyTerminal::SendKey(Key key)
+{
+    struct Encoding {
+        Key Pressed;
+        VTermKey TerminalKey;
+    };
+    // clang-format off
+    static constexpr Encoding Keys[] = {
+        {Key::Escape,    VTERM_KEY_ESCAPE},
+        {Key::Enter,     VTERM_KEY_ENTER},
+        {Key::Tab,       VTERM_KEY_TAB},
+        {Key::Backspace, VTERM_KEY_BACKSPACE},
+        {Key::Up,        VTERM_KEY_UP},
+        {Key::Down,      VTERM_KEY_DOWN},
+        {Key::Left,      VTERM_KEY_LEFT},
+        {Key::Right,     VTERM_KEY_RIGHT},
+        {Key::Insert,    VTERM_KEY_INS},
+        {Key::Delete,    VTERM_KEY_DEL},
+        {Key::Home,      VTERM_KEY_HOME},
+        {Key::End,       VTERM_KEY_END},
+        {Key::PageUp,    VTERM_KEY_PAGEUP},
+        {Key::PageDown,  VTERM_KEY_PAGEDOWN},
+    };
+    // clang-format on
+    if (key == Key::CtrlC) {
+        SendBytes("\x03");
+        return;
+    }
+    std::string bytes;
+    keySink_ = &bytes;
+    if (key >= Key::F1 && key <= Key::F12) {
+        const int number = static_cast<int>(key) - static_cast<int>(Key::F1) + 1;
+        vterm_keyboard_key(vterm_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(number)), VTERM_MOD_NONE);
+    } else {
+        for (const Encoding& entry : Keys)
+            if (entry.Pressed == key) vterm_keyboard_key(vterm_, entry.TerminalKey, VTERM_MOD_NONE);
+    }
+    keySink_ = nullptr;
+    SendBytes(bytes);
+}
+
+void PtyTerminal::Resize(int columns, int rows)
+{
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) {
+        ADD_FAILURE() << "TIOCSWINSZ: " << strerror(errno);
+        return;
+    }
+    vterm_set_size(vterm_, rows, columns);
+    columns_ = columns;
+    rows_ = rows;
+}
+
+// ---- Output ----------------------------------------------------------------
+
+void PtyTerminal::Feed(const char* bytes, std::size_t length)
+{
+    const std::size_t chunkStart = output_.size();
+    output_.append(bytes, length);
+    vterm_input_write(vterm_, bytes, length);
+    if (!altScreenLeftPending_) return;
+    altScreenLeftPending_ = false;
+    // Where in the stream the switch back happened: after the last leave
+    // sequence, which may have begun in an earlier chunk.
+    std::size_t after = std::string::npos;
+    for (const std::string_view leave : LeaveAltScreen) {
+        const std::size_t at = output_.rfind(leave);
+        if (at != std::string::npos && (after == std::string::npos || at + leave.size() > after))
+            after = at + leave.size();
+    }
+    afterAltScreenOffset_ = after != std::string::npos ? after : chunkStart;
+}
+
+std::size_t PtyTerminal::Pump(int waitMs)
+{
+    pollfd fds[2] = {
+        {.fd = outputClosed_ ? -1 : master_, .events = POLLIN, .revents = 0},
+        {.fd = stderrPipe_, .events = POLLIN, .revents = 0},
+    };
+    if (fds[0].fd < 0 && fds[1].fd < 0) {
+        // Nothing left to read; only the child's end may still be due.
+        ReapChild();
+        if (!exited_) usleep(static_cast<useconds_t>(std::min(waitMs, 10)) * 1000);
+        ReapChild();
+        return 0;
+    }
+    const int ready = poll(fds, 2, waitMs);
+    std::size_t total = 0;
+    if (ready > 0 && fds[1].revents != 0) DrainStderr();
+    if (ready > 0 && fds[0].revents != 0) {
+        char buffer[8192];
+        while (true) {
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n > 0) {
+                Feed(buffer, static_cast<std::size_t>(n));
+                total += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            // EIO: every holder of the pty's other side has closed it.
+            if (n == 0 || (n < 0 && errno != EAGAIN)) outputClosed_ = true;
+            break;
+        }
+    }
+    ReapChild();
+    return total;
+}
+
+void PtyTerminal::DrainStderr()
+{
+    char buffer[4096];
+    while (stderrPipe_ >= 0) {
+        const ssize_t n = read(stderrPipe_, buffer, sizeof buffer);
+        if (n > 0) {
+            stderrText_.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        close(stderrPipe_);
+        stderrPipe_ = -1;
+    }
+}
+
+void PtyTerminal::ReapChild()
+{
+    if (child_ <= 0 || exited_) return;
+    int status = 0;
+    if (waitpid(child_, &status, WNOHANG) != child_) return;
+    exited_ = true;
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+std::string PtyTerminal::OutputAfterAltScreen() const
+{
+    if (afterAltScreenOffset_ == std::string::npos) return {};
+    return output_.substr(afterAltScreenOffset_);
+}
+
+// ---- Waiting ---------------------------------------------------------------
+
+::testing::AssertionResult PtyTerminal::Failure(const std::string& what) const
+{
+    const CursorPosition cursor = Cursor();
+    std::ostringstream text;
+    text << what << "\n"
+         << (altScreen_ ? "alternate" : "main") << " screen " << columns_ << "x" << rows_ << ", cursor at " << cursor
+         << (cursorVisible_ ? " (visible)" : " (hidden)") << ", " << output_.size() << " bytes received"
+         << (exited_ ? ", child ended with " + std::to_string(exitStatus_) : std::string()) << ":\n"
+         << Dump();
+    if (!stderrText_.empty()) text << "stderr:\n" << stderrText_;
+    return ::testing::AssertionFailure() << text.str();
+}
+
+::testing::AssertionResult PtyTerminal::WaitSettled(int quietMs, int timeoutMs)
+{
+    const auto start = Clock::now();
+    auto lastOutput = start;
+    while (true) {
+        const int quietLeft = quietMs - MillisecondsSince(lastOutput);
+        const int timeLeft = timeoutMs - MillisecondsSince(start);
+        if (quietLeft <= 0 || outputClosed_) return ::testing::AssertionSuccess();
+        if (timeLeft <= 0) {
+            return Failure("output did not pause for " + std::to_string(quietMs) + " ms within " +
+                           std::to_string(timeoutMs) + " ms");
+        }
+        if (Pump(std::min(quietLeft, timeLeft)) > 0) lastOutput = Clock::now();
+    }
+}
+
+::testing::AssertionResult PtyTerminal::WaitFor(const std::function<bool()>& predicate,
+                                                const std::string& description, int timeoutMs)
+{
+    const auto start = Clock::now();
+    while (true) {
+        if (predicate()) return ::testing::AssertionSuccess();
+        if (outputClosed_) return Failure("the child ended before: " + description);
+        const int timeLeft = timeoutMs - MillisecondsSince(start);
+        if (timeLeft <= 0)
+            return Failure("timed out after " + std::to_string(timeoutMs) + " ms waiting for: " + description);
+        Pump(std::min(50, timeLeft));
+    }
+}
+
+::testing::AssertionResult PtyTerminal::WaitForText(const std::string& text, int timeoutMs)
+{
+    return WaitFor([&] { return Contains(text); }, "\"" + text + "\" on screen", timeoutMs);
+}
+
+::testing::AssertionResult PtyTerminal::WaitForTextGone(const std::string& text, int timeoutMs)
+{
+    return WaitFor([&] { return !Contains(text); }, "\"" + text + "\" gone from the screen", timeoutMs);
+}
+
+int PtyTerminal::WaitExit(int timeoutMs)
+{
+    if (child_ <= 0) return StillRunning;
+    const auto start = Clock::now();
+    while (!exited_) {
+        if (MillisecondsSince(start) >= timeoutMs) {
+            ADD_FAILURE() << Failure("the child still runs after " + std::to_string(timeoutMs) + " ms").message();
+            return StillRunning;
+        }
+        Pump(20);
+    }
+    auto lastOutput = Clock::now();
+    while ((!outputClosed_ || stderrPipe_ >= 0) && MillisecondsSince(lastOutput) < DrainAfterExitMs)
+        if (Pump(20) > 0) lastOutput = Clock::now();
+    if (stderrPipe_ >= 0) DrainStderr();
+    return exitStatus_;
+}
+
+// ---- Screen ----------------------------------------------------------------
+
+CellContent PtyTerminal::Cell(int column, int row) const
+{
+    CellContent content;
+    VTermScreenCell cell{};
+    const VTermPos pos = {.row = row - 1, .col = column - 1};
+    if (!vterm_screen_get_cell(screen_, pos, &cell)) return content;
+    const uint32_t glyph = cell.chars[0];
+    // 0: never written; (uint32_t)-1: right half of a double-width glyph.
+    content.Glyph = (glyph == 0 || glyph == 0xFFFFFFFFu) ? U' ' : static_cast<char32_t>(glyph);
+    content.Fore = ColourValue(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+    content.BackIsDefault = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+    content.Back = content.BackIsDefault ? 0 : ColourValue(cell.bg, false);
+    content.Bold = cell.attrs.bold;
+    content.Blink = cell.attrs.blink;
+    content.Reverse = cell.attrs.reverse;
+    content.Underline = cell.attrs.underline != 0;
+    return content;
+}
+
+std::string PtyTerminal::Text(int column, int row, int length) const
+{
+    std::string text;
+    if (row < 1 || row > rows_) return text;
+    for (int x = std::max(column, 1); x < column + length && x <= columns_; ++x) AppendUtf8(text, Cell(x, row).Glyph);
+    return text;
+}
+
+std::string PtyTerminal::RowText(int row) const { return Text(1, row, columns_); }
+
+std::optional<CursorPosition> PtyTerminal::Find(const std::string& text) const
+{
+    for (int row = 1; row <= rows_; ++row) {
+        // Byte offset of each column's glyph, to turn a match into a column.
+        std::string line;
+        std::vector<std::size_t> starts;
+        for (int column = 1; column <= columns_; ++column) {
+            starts.push_back(line.size());
+            AppendUtf8(line, Cell(column, row).Glyph);
+        }
+        const std::size_t at = line.find(text);
+        if (at == std::string::npos) continue;
+        const auto column = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin();
+        return CursorPosition{.Column = static_cast<int>(column), .Row = row};
+    }
+    return std::nullopt;
+}
+
+CursorPosition PtyTerminal::Cursor() const
+{
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+    return {.Column = pos.col + 1, .Row = pos.row + 1};
+}
+
+std::string PtyTerminal::Dump() const
+{
+    std::ostringstream text;
+    for (int row = 1; row <= rows_; ++row) text << (row < 10 ? " " : "") << row << "|" << RowText(row) << "|\n";
+    return text.str();
+}
+
+// ---- Scratch directory -----------------------------------------------------
+
+ScratchDirectory::ScratchDirectory()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quirevale-terminal-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp: " << strerror(errno);
+        return;
+    }
+    path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory()
+{
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDirectory::WriteFile(const std::string& name, const std::string& content) const
+{
+    std::ofstream file(path_ + "/" + name, std::ios::binary);
+    file << content;
+    if (!file) ADD_FAILURE() << "could not write " << path_ << "/" << name;
+}
+
+} // namespace TerminalTest
