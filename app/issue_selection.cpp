@@ -23,6 +23,7 @@
 #include "platform/dos_files.h"
 #include "platform/program.h"
 #include "platform/speaker.h"
+#include "toolkit/command_keys.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/screen_writing.h"
 
@@ -73,6 +74,7 @@ void StartUp()
 {
     StartConsole();
     InitScreenWriting();
+    InitInput();
     InitCursorControl();
     HideTextCursor();
     SetConsoleForeground(0);

@@ -2,8 +2,6 @@
 
 #include "platform/console.h"
 
-KeyCode LastKey = 0;
-
 void ReadKeyCode()
 {
     const std::uint8_t code = ReadKeyChar();

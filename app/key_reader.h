@@ -2,9 +2,9 @@
 // code of an extended key.
 #pragma once
 
-#include <cstdint>
+#include "toolkit/last_key.h"
 
-using KeyCode = std::uint16_t;
+#include <cstdint>
 
 constexpr KeyCode KeyEnter = 13;
 constexpr KeyCode KeyEsc = 27;
@@ -14,10 +14,6 @@ constexpr KeyCode KeyPgUp = 329;
 constexpr KeyCode KeyEnd = 335;
 constexpr KeyCode KeyDown = 336;
 constexpr KeyCode KeyPgDn = 337;
-
-// The last key read. 27 also tells a loop to leave its level; every level
-// sets it back to 0 before it returns, so the level above stays open.
-extern KeyCode LastKey;
 
 // Takes one key from the console, waiting if none is pending, into LastKey.
 void ReadKeyCode();

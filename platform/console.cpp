@@ -3,6 +3,7 @@
 #include "platform/host.h"
 #include "platform/keyboard_queue.h"
 #include "platform/machine_memory.h"
+#include "platform/mouse_driver.h"
 #include "platform/registers.h"
 #include "platform/video_adapter.h"
 
@@ -38,7 +39,10 @@ bool ScreenChangedSinceLastPoll()
 
 void StartConsole()
 {
-    ResetVideoAdapter(HostStart());
+    const HostMachine machine = HostStart();
+    ResetVideoAdapter(machine.Adapter);
+    if (machine.Mouse) InstallMouseDriver();
+    else RemoveMouseDriver();
     ClearKeyboardQueue();
     Colour = 0x07;
     SettledPage.fill(0);

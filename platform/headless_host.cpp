@@ -2,22 +2,26 @@
 
 #include "platform/host.h"
 #include "platform/keyboard_queue.h"
+#include "platform/mouse_driver.h"
 
 #include <deque>
 #include <optional>
 
 namespace {
 
-enum class EventKind { Key, Extended, Break, Call };
+enum class EventKind { Key, Extended, Break, Call, Mouse };
 
 struct ScriptEvent {
     EventKind Kind;
     std::uint8_t Code;
     std::int64_t AtMs;
     std::function<void()> Check;
+    TerminalInput Report{};
 };
 
 DisplayAdapter Adapter = DisplayAdapter::Vga;
+bool Mouse = false;
+bool MouseReporting = false;
 std::deque<ScriptEvent> Script;
 std::int64_t Now = 0;
 std::vector<ToneRecord> Tones;
@@ -32,6 +36,7 @@ void Deliver(const ScriptEvent& event)
     case EventKind::Extended: QueueExtendedKey(event.Code); break;
     case EventKind::Break: QueueBreak(); break;
     case EventKind::Call: event.Check(); break;
+    case EventKind::Mouse: TakeMouseReport(event.Report); break;
     }
 }
 
@@ -45,9 +50,11 @@ void EndTone()
 
 } // namespace
 
-void ResetHeadless(DisplayAdapter adapter)
+void ResetHeadless(DisplayAdapter adapter, bool mouse)
 {
     Adapter = adapter;
+    Mouse = mouse;
+    MouseReporting = false;
     Script.clear();
     Now = 0;
     Tones.clear();
@@ -76,16 +83,51 @@ void ScriptCall(std::function<void()> check, std::int64_t atMs)
     Script.push_back({EventKind::Call, 0, atMs, std::move(check)});
 }
 
+namespace {
+
+void ScriptMouse(MouseAction action, std::uint8_t button, int column, int row, std::int64_t atMs)
+{
+    TerminalInput report;
+    report.Kind = TerminalInputKind::Mouse;
+    report.Action = action;
+    report.Button = button;
+    report.Column = static_cast<std::uint16_t>(column);
+    report.Row = static_cast<std::uint16_t>(row);
+    Script.push_back({EventKind::Mouse, 0, atMs, {}, report});
+}
+
+} // namespace
+
+void ScriptMouseMove(int column, int row, std::int64_t atMs)
+{
+    ScriptMouse(MouseAction::Motion, NoMouseButton, column, row, atMs);
+}
+
+void ScriptMouseButton(std::uint8_t button, bool pressed, int column, int row, std::int64_t atMs)
+{
+    ScriptMouse(pressed ? MouseAction::Press : MouseAction::Release, button, column, row, atMs);
+}
+
+void ScriptMouseWheel(bool up, std::int64_t atMs)
+{
+    ScriptMouse(up ? MouseAction::WheelUp : MouseAction::WheelDown, NoMouseButton, 0, 0, atMs);
+}
+
+bool MouseReportingAtLastWait() { return MouseReporting; }
+
 const std::vector<ToneRecord>& RecordedTones() { return Tones; }
 std::int64_t VirtualNowMs() { return Now; }
 const std::string& CapturedOutput() { return Output; }
 int PresentCount() { return Presents; }
 
-DisplayAdapter HostStart() { return Adapter; }
+HostMachine HostStart() { return {Adapter, Mouse}; }
 
 void HostWaitForInput(std::int64_t timeoutMs)
 {
     ++Presents;
+    const bool reporting = TakeMouseInterest();
+    if (reporting != MouseReporting) MouseReportingChanged(reporting);
+    MouseReporting = reporting;
     if (timeoutMs < 0) {
         // An input wait: the next event comes now, or at its time.
         if (Script.empty()) throw ScriptExhausted{};
@@ -93,6 +135,12 @@ void HostWaitForInput(std::int64_t timeoutMs)
         Script.pop_front();
         if (event.AtMs > Now) Now = event.AtMs;
         Deliver(event);
+        // Whatever else is timed for this very moment arrives with it.
+        while (!Script.empty() && Script.front().AtMs != WhenIdle && Script.front().AtMs <= Now) {
+            ScriptEvent next = std::move(Script.front());
+            Script.pop_front();
+            Deliver(next);
+        }
         return;
     }
     // A delay: timed events that fall inside it arrive; the rest wait.

@@ -19,8 +19,8 @@ struct ProgramExit {
 struct ScriptExhausted {};
 
 // Clears the script, the clock, the tones and the captured output, and sets
-// the adapter that the next start-up finds.
-void ResetHeadless(DisplayAdapter adapter = DisplayAdapter::Vga);
+// the adapter and whether a mouse is there for the next start-up.
+void ResetHeadless(DisplayAdapter adapter = DisplayAdapter::Vga, bool mouse = false);
 
 // Script events. Without a time an event is delivered when the program next
 // waits for input; with one, when the virtual clock reaches it (also during
@@ -33,6 +33,14 @@ void ScriptBreak(std::int64_t atMs = WhenIdle);
 // Runs Check when the program reaches that point of the script, or at a
 // time on the clock: to look at the screen while the program waits.
 void ScriptCall(std::function<void()> check, std::int64_t atMs = WhenIdle);
+
+// Mouse reports as a terminal sends them: the pointer at a 1-based cell,
+// a button (0 left, 1 middle, 2 right) pressed or released there, a wheel notch.
+void ScriptMouseMove(int column, int row, std::int64_t atMs = WhenIdle);
+void ScriptMouseButton(std::uint8_t button, bool pressed, int column, int row, std::int64_t atMs = WhenIdle);
+void ScriptMouseWheel(bool up, std::int64_t atMs = WhenIdle);
+// Whether the terminal would have been reporting the mouse at the last wait.
+bool MouseReportingAtLastWait();
 
 struct ToneRecord {
     unsigned Hertz;

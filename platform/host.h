@@ -8,8 +8,13 @@
 #include <cstdint>
 #include <string_view>
 
-// Sets up the host and tells which adapter the virtual PC has.
-DisplayAdapter HostStart();
+struct HostMachine {
+    DisplayAdapter Adapter;
+    bool Mouse; // the host can report a mouse
+};
+
+// Sets up the host and tells what the virtual PC has.
+HostMachine HostStart();
 
 // Brings the display up to date, then waits up to TimeoutMs (negative: no
 // limit) for input, which it passes to the keyboard queue. Returns after the

@@ -1,3 +1,4 @@
+#include "platform/mouse_driver.h"
 #include "platform/registers.h"
 #include "platform/video_adapter.h"
 
@@ -5,6 +6,7 @@ void SoftwareInterrupt(std::uint8_t number, RegisterSet& r)
 {
     switch (number) {
     case 0x10: VideoService(r); break;
+    case 0x33: MouseService(r); break;
     default: break; // no handler installed: the call returns at once
     }
 }

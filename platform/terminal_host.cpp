@@ -5,6 +5,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard_queue.h"
+#include "platform/mouse_driver.h"
 #include "platform/terminal_screen.h"
 
 #include <cerrno>
@@ -25,6 +26,7 @@ KeyDecoder Decoder;
 int SignalDescriptor = -1;
 sigset_t HandledSignals;
 bool ToneSounding = false;
+bool MouseReportingOn = false;
 
 constexpr int ExitTerminalGone = 128 + SIGHUP;
 
@@ -78,6 +80,8 @@ void TakeInputs(const DecodedInputs& inputs, bool& happened)
             happened = true;
             break;
         case TerminalInputKind::Mouse:
+            TakeMouseReport(input);
+            happened = true;
             break;
         }
     }
@@ -108,7 +112,7 @@ void TakeKeyboardBytes(std::int64_t now, bool& happened)
 
 } // namespace
 
-DisplayAdapter HostStart()
+HostMachine HostStart()
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         Refuse("standard input and output must be a terminal");
@@ -128,7 +132,8 @@ DisplayAdapter HostStart()
         std::exit(1);
     }
     ResetKeyDecoder(Decoder);
-    return opened == TerminalOpenResult::Colour ? DisplayAdapter::Vga : DisplayAdapter::Monochrome;
+    return {opened == TerminalOpenResult::Colour ? DisplayAdapter::Vga : DisplayAdapter::Monochrome,
+            TerminalReportsMouse()};
 }
 
 std::int64_t HostNowMs()
@@ -140,6 +145,14 @@ std::int64_t HostNowMs()
 
 void HostWaitForInput(std::int64_t timeoutMs)
 {
+    // The mouse is reported only while the program reads it, so that
+    // elsewhere the terminal's own text selection works.
+    const bool reporting = TakeMouseInterest();
+    if (reporting != MouseReportingOn) {
+        SetTerminalMouseReporting(reporting);
+        MouseReportingChanged(reporting);
+        MouseReportingOn = reporting;
+    }
     PresentTerminalScreen();
     const std::int64_t deadline = timeoutMs < 0 ? -1 : HostNowMs() + timeoutMs;
     for (;;) {

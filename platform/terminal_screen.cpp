@@ -25,6 +25,22 @@ short BlackOnBlackPair = 0;     // 0: none left; black on black shows as blanks
 std::array<std::uint8_t, TextPageBytes> Shown{};
 bool ShownValid = false;
 bool ShowingSizeNotice = false;
+bool MouseReporting = false;
+
+// Any motion, in the SGR form that has no limit on coordinates.
+constexpr std::string_view MouseReportsOn = "\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view MouseReportsOff = "\x1b[?1006l\x1b[?1003l";
+
+void WriteToTerminal(std::string_view bytes)
+{
+    fflush(stdout);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (written <= 0) return; // a terminal that is gone takes nothing more
+        done += static_cast<std::size_t>(written);
+    }
+}
 
 bool LargeEnough() { return COLS >= TextColumns && LINES >= TextRows; }
 
@@ -205,6 +221,7 @@ void TerminalScreenResized()
 void SuspendTerminalScreen()
 {
     if (Screen == nullptr) return;
+    SetTerminalMouseReporting(false);
     endwin();
 }
 
@@ -221,6 +238,7 @@ void ResumeTerminalScreen()
 void CloseTerminalScreen()
 {
     if (Screen == nullptr) return;
+    SetTerminalMouseReporting(false);
     curs_set(1);
     endwin();
     delscreen(Screen);
@@ -230,4 +248,17 @@ void CloseTerminalScreen()
 void RingTerminalBell()
 {
     if (Screen != nullptr) beep();
+}
+
+bool TerminalReportsMouse()
+{
+    const char* mouseKey = tigetstr("kmous");
+    return Screen != nullptr && mouseKey != nullptr && mouseKey != reinterpret_cast<char*>(-1) && *mouseKey != '\0';
+}
+
+void SetTerminalMouseReporting(bool on)
+{
+    if (Screen == nullptr || on == MouseReporting) return;
+    WriteToTerminal(on ? MouseReportsOn : MouseReportsOff);
+    MouseReporting = on;
 }

@@ -18,3 +18,6 @@ void ResumeTerminalScreen();
 // Restores the terminal as it was before OpenTerminalScreen.
 void CloseTerminalScreen();
 void RingTerminalBell();
+// Whether the terminal can report the mouse, and switching the reports.
+bool TerminalReportsMouse();
+void SetTerminalMouseReporting(bool on);

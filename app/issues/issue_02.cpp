@@ -26,7 +26,7 @@ constexpr ArticleEntry Entries[] = {
     {"Dickens by the Fireside",                         ArticleKind::Plain,     {287, 464},   nullptr},
     {"Random Recommendations",                          ArticleKind::Plain,     {474, 518},   nullptr},
     {"Good Reading Periodically",                       ArticleKind::Plain,     {532, 572},   nullptr},
-    {"The Long Winter of Middlemarch: A Reader's Log",  ArticleKind::Plain,     {576, 1240},  nullptr},  // 665 lines: exactly fills the article buffer
+    {"The Long Winter of Middlemarch: A Reader's Log",  ArticleKind::Plain,     {576, 1240},  nullptr},  // 665 lines: fills the article buffer
     {"Review: The Frost Fair Chronicles",               ArticleKind::Plain,     {1244, 1294}, nullptr},
     {"In Conversation with Ansel Duquesne",             ArticleKind::Plain,     {1303, 1362}, nullptr},
     {"The Russian Novel and the Patient Reader",        ArticleKind::Plain,     {1366, 1521}, nullptr},

@@ -1,0 +1,367 @@
+#include "platform/dos_files.h"
+
+#include "support/headless_screen.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Binds, opens, makes Reads reads of at most MaxLength characters, closes.
+std::vector<std::string> ReadLines(std::string_view name, std::size_t maxLength, int reads)
+{
+    TextFile file;
+    BindTextFile(file, name);
+    OpenTextFile(file);
+    std::vector<std::string> lines;
+    char text[255];
+    for (int i = 0; i < reads; ++i) {
+        std::uint8_t length = 0;
+        ReadTextLine(file, text, length, maxLength);
+        lines.emplace_back(text, length);
+    }
+    CloseTextFile(file);
+    return lines;
+}
+
+struct Stop {
+    bool Exited;
+    int Code;
+    std::string Output;
+};
+
+Stop RunUntilStop(const std::function<void()>& body)
+{
+    const RunOutcome outcome = RunScripted(body, false);
+    return Stop{outcome.Exited, outcome.ExitCode, CapturedOutput()};
+}
+
+class DosFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ResetHeadless(); }
+    ScratchDirectory directory;
+};
+
+// ---- The line reader -----------------------------------------------------------
+
+struct LineCase {
+    const char* Name;
+    std::string Bytes;
+    std::size_t MaxLength;
+    std::vector<std::string> Lines; // as many reads as entries
+};
+
+class LineReader : public ::testing::TestWithParam<LineCase> {
+protected:
+    void SetUp() override { ResetHeadless(); }
+    ScratchDirectory directory;
+};
+
+TEST_P(LineReader, SplitsLinesAsDosTextFilesDo)
+{
+    const LineCase& c = GetParam();
+    directory.WriteFile("issue.txt", c.Bytes);
+    std::vector<std::string> lines;
+    const int reads = static_cast<int>(c.Lines.size());
+    const Stop stop = RunUntilStop([&] { lines = ReadLines("issue.txt", c.MaxLength, reads); });
+    EXPECT_FALSE(stop.Exited) << stop.Output;
+    EXPECT_EQ(lines, c.Lines);
+}
+
+const std::string A255(255, 'a');
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Rules, LineReader, ::testing::Values(
+    LineCase{"CrEndsALine",              "one\rtwo\r",                 255, {"one", "two", "", ""}},
+    LineCase{"CrLfIsOneLineEnd",         "one\r\ntwo\r\n",             255, {"one", "two", "", ""}},
+    LineCase{"BareLfIsText",             "one\ntwo\rthree",            255, {"one\ntwo", "three", ""}},
+    LineCase{"OnlyOneLfBelongsToTheCr",  "a\r\n\nb\r",                 255, {"a", "\nb", ""}},
+    LineCase{"CrCrIsAnEmptyLine",        "a\r\rb",                     255, {"a", "", "b", ""}},
+    LineCase{"CtrlZInALineEndsTheText",  "one\rtw\x1Ao\rthree\r",      255, {"one", "tw", "", "", ""}},
+    LineCase{"CtrlZAfterALineEnd",       "a\r\x1A\nb\r",               255, {"a", "", ""}},
+    LineCase{"LastLineWithoutLineEnd",   "one\rlast",                  255, {"one", "last", "", ""}},
+    LineCase{"EmptyFile",                "",                           255, {"", "", ""}},
+    LineCase{"LongLineKeepsItsStart",    "abcdefgh\rnext\r",             5, {"abcde", "next", ""}},
+    LineCase{"LongLineBeforeCrLf",       "abcdefgh\r\nnext",             5, {"abcde", "next", ""}},
+    LineCase{"LineOfExactlyMaxLength",   "abcde\rx",                     5, {"abcde", "x"}},
+    // The reader's buffer holds 4096 bytes: these cross a refill.
+    LineCase{"CrLfSplitByARefill",       std::string(4095, 'a') + "\r\nnext\r", 255, {A255, "next", ""}},
+    LineCase{"CtrlZAfterARefill",        std::string(5000, 'b') + "\x1A" "more\r", 10, {std::string(10, 'b'), "", ""}}
+), [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
+
+TEST_F(DosFiles, NamesMatchWithoutRegardToCase)
+{
+    directory.WriteFile("qvl-02.txt", "hello\r");
+    std::vector<std::string> lines;
+    const Stop stop = RunUntilStop([&] { lines = ReadLines("QVL-02.TXT", 255, 1); });
+    EXPECT_FALSE(stop.Exited) << stop.Output;
+    EXPECT_EQ(lines, std::vector<std::string>{"hello"});
+}
+
+TEST_F(DosFiles, AnExactNameWinsOverOneThatDiffersInCase)
+{
+    directory.WriteFile("QVL-02.TXT", "upper\r");
+    directory.WriteFile("qvl-02.txt", "lower\r");
+    std::vector<std::string> upper, lower;
+    const Stop stop = RunUntilStop([&] {
+        upper = ReadLines("QVL-02.TXT", 255, 1);
+        lower = ReadLines("qvl-02.txt", 255, 1);
+    });
+    EXPECT_FALSE(stop.Exited) << stop.Output;
+    EXPECT_EQ(upper, std::vector<std::string>{"upper"});
+    EXPECT_EQ(lower, std::vector<std::string>{"lower"});
+}
+
+TEST_F(DosFiles, ReopeningStartsAgainAtTheFirstLine)
+{
+    directory.WriteFile("issue.txt", "first\rsecond\r");
+    std::vector<std::string> lines;
+    const Stop stop = RunUntilStop([&] {
+        TextFile file;
+        BindTextFile(file, "issue.txt");
+        OpenTextFile(file);
+        FixedString<255> line;
+        ReadTextLine(file, line);
+        ReadTextLine(file, line);
+        lines.emplace_back(line.View());
+        OpenTextFile(file);
+        ReadTextLine(file, line);
+        lines.emplace_back(line.View());
+        CloseTextFile(file);
+        CloseTextFile(file); // names the line it had reached since the reopen
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{"second", "first"}));
+    EXPECT_EQ(stop.Output, "Runtime error 103 at 0003:0001.\n");
+}
+
+// ---- Directory search ------------------------------------------------------------
+
+enum class EntryKind { Regular, ReadOnly, Unreadable, Directory, Fifo };
+
+struct SearchCase {
+    const char* Name;
+    EntryKind Kind;
+    const char* Created;
+    const char* Searched;
+};
+
+class DirectorySearch : public ::testing::TestWithParam<SearchCase> {
+protected:
+    void SetUp() override { ResetHeadless(); }
+    ScratchDirectory directory;
+};
+
+TEST_P(DirectorySearch, FindsEveryKindOfEntryWithoutRegardToCase)
+{
+    const SearchCase& c = GetParam();
+    const std::filesystem::path path = directory.Path() / c.Created;
+    switch (c.Kind) {
+    case EntryKind::Regular: directory.WriteFile(c.Created, "x\r"); break;
+    case EntryKind::ReadOnly:
+        directory.WriteFile(c.Created, "x\r");
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        break;
+    case EntryKind::Unreadable:
+        directory.WriteFile(c.Created, "x\r");
+        ASSERT_EQ(chmod(path.c_str(), 0000), 0);
+        break;
+    case EntryKind::Directory: ASSERT_TRUE(std::filesystem::create_directory(path)); break;
+    case EntryKind::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
+    }
+    SearchResult = 255;
+    FindFirstEntry(c.Searched, 0x3F);
+    EXPECT_EQ(SearchResult, 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Entries, DirectorySearch, ::testing::Values(
+    SearchCase{"Regular",        EntryKind::Regular,    "qvl-01.txt", "QVL-01.TXT"},
+    SearchCase{"RegularSameCase",EntryKind::Regular,    "QVL-01.TXT", "QVL-01.TXT"},
+    SearchCase{"ReadOnly",       EntryKind::ReadOnly,   "qvl-03.txt", "QVL-03.TXT"},
+    SearchCase{"Unreadable",     EntryKind::Unreadable, "qvl-04.txt", "Qvl-04.Txt"},
+    SearchCase{"Directory",      EntryKind::Directory,  "Archive",    "ARCHIVE"},
+    SearchCase{"Fifo",           EntryKind::Fifo,       "pipe",       "PIPE"}
+), [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
+
+TEST_F(DosFiles, SearchForAMissingNameReportsAnError)
+{
+    directory.WriteFile("qvl-01.txt", "x\r");
+    for (const char* name : {"QVL-02.TXT", "qvl-01.tx", ""}) {
+        SearchResult = 0;
+        FindFirstEntry(name, 0x3F);
+        EXPECT_NE(SearchResult, 0) << '"' << name << '"';
+    }
+}
+
+// ---- Run-time errors ---------------------------------------------------------------
+//
+// The place of a run-time error names the operation in its segment (0001 the
+// open, 0002 a read, 0003 the close) and the line of the file in its offset:
+// the number of the line being read, so 0 at the open, and at a close the
+// last line read.
+
+enum class Setup { Nothing, PlainFile, Directory, Fifo };
+
+struct OpenErrorCase {
+    const char* Name;
+    Setup Made;
+    const char* Opened;
+    const char* Expected;
+};
+
+class OpenErrors : public ::testing::TestWithParam<OpenErrorCase> {
+protected:
+    void SetUp() override { ResetHeadless(); }
+    ScratchDirectory directory;
+};
+
+TEST_P(OpenErrors, StopWithTheDosErrorAtTheOpen)
+{
+    const OpenErrorCase& c = GetParam();
+    switch (c.Made) {
+    case Setup::Nothing: break;
+    case Setup::PlainFile: directory.WriteFile("plain.txt", "x\r"); break;
+    case Setup::Directory: ASSERT_TRUE(std::filesystem::create_directory(directory.Path() / "issues")); break;
+    case Setup::Fifo: ASSERT_EQ(mkfifo((directory.Path() / "pipe").c_str(), 0644), 0); break;
+    }
+    alarm(10); // an open that blocks fails the run instead of hanging it
+    TextFile file;
+    bool openReturned = false;
+    const Stop stop = RunUntilStop([&] {
+        BindTextFile(file, c.Opened);
+        OpenTextFile(file);
+        openReturned = true;
+    });
+    alarm(0);
+    EXPECT_FALSE(openReturned);
+    EXPECT_TRUE(stop.Exited);
+    EXPECT_EQ(stop.Output, c.Expected);
+    EXPECT_EQ(stop.Code, std::stoi(std::string(c.Expected).substr(14, 3)));
+    EXPECT_EQ(file.Descriptor, -1);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Entries, OpenErrors, ::testing::Values(
+    OpenErrorCase{"MissingFile",     Setup::Nothing,   "QVL-09.TXT",     "Runtime error 002 at 0001:0000.\n"},
+    OpenErrorCase{"EmptyName",       Setup::Nothing,   "",               "Runtime error 002 at 0001:0000.\n"},
+    OpenErrorCase{"PathThroughFile", Setup::PlainFile, "plain.txt/x",    "Runtime error 003 at 0001:0000.\n"},
+    OpenErrorCase{"Directory",       Setup::Directory, "ISSUES",         "Runtime error 005 at 0001:0000.\n"},
+    OpenErrorCase{"FifoWithoutWriter", Setup::Fifo,    "pipe",           "Runtime error 005 at 0001:0000.\n"}
+), [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
+
+TEST_F(DosFiles, UnreadableFileStopsWithAccessDenied)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
+    directory.WriteFile("locked.txt", "x\r");
+    ASSERT_EQ(chmod((directory.Path() / "locked.txt").c_str(), 0000), 0);
+    const Stop stop = RunUntilStop([] { ReadLines("LOCKED.TXT", 255, 1); });
+    EXPECT_TRUE(stop.Exited);
+    EXPECT_EQ(stop.Code, 5);
+    EXPECT_EQ(stop.Output, "Runtime error 005 at 0001:0000.\n");
+}
+
+TEST_F(DosFiles, ReadingAFileNeverOpenedStopsWith104)
+{
+    directory.WriteFile("issue.txt", "x\r");
+    const Stop stop = RunUntilStop([] {
+        TextFile file;
+        BindTextFile(file, "issue.txt");
+        FixedString<255> line;
+        ReadTextLine(file, line);
+    });
+    EXPECT_TRUE(stop.Exited);
+    EXPECT_EQ(stop.Code, 104);
+    EXPECT_EQ(stop.Output, "Runtime error 104 at 0002:0000.\n");
+}
+
+TEST_F(DosFiles, ClosingAFileNeverOpenedStopsWith103)
+{
+    const Stop stop = RunUntilStop([] {
+        TextFile file;
+        BindTextFile(file, "issue.txt");
+        CloseTextFile(file);
+    });
+    EXPECT_TRUE(stop.Exited);
+    EXPECT_EQ(stop.Code, 103);
+    EXPECT_EQ(stop.Output, "Runtime error 103 at 0003:0000.\n");
+}
+
+TEST_F(DosFiles, ClosingTwiceStopsWith103AtTheLastLineRead)
+{
+    directory.WriteFile("issue.txt", "one\rtwo\rthree\r");
+    bool firstCloseReturned = false;
+    const Stop stop = RunUntilStop([&] {
+        TextFile file;
+        BindTextFile(file, "issue.txt");
+        OpenTextFile(file);
+        FixedString<255> line;
+        for (int i = 0; i < 3; ++i) ReadTextLine(file, line);
+        CloseTextFile(file);
+        firstCloseReturned = true;
+        CloseTextFile(file);
+    });
+    EXPECT_TRUE(firstCloseReturned);
+    EXPECT_TRUE(stop.Exited);
+    EXPECT_EQ(stop.Code, 103);
+    EXPECT_EQ(stop.Output, "Runtime error 103 at 0003:0003.\n");
+}
+
+TEST_F(DosFiles, ReadFailureNamesTheLineBeingRead)
+{
+    directory.WriteFile("issue.txt", "first\rsecond\rthird\r");
+    TextFile file;
+    std::vector<std::string> lines;
+    const Stop stop = RunUntilStop([&] {
+        BindTextFile(file, "issue.txt");
+        OpenTextFile(file);
+        FixedString<255> line;
+        ReadTextLine(file, line);
+        lines.emplace_back(line.View());
+        // The rest of the file is already buffered; the next refill, at the
+        // end of line 3, reads a directory and fails.
+        const int directoryDescriptor = open(".", O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(directoryDescriptor, 0);
+        ASSERT_EQ(dup2(directoryDescriptor, file.Descriptor), file.Descriptor);
+        close(directoryDescriptor);
+        for (int i = 0; i < 3; ++i) {
+            ReadTextLine(file, line);
+            lines.emplace_back(line.View());
+        }
+    });
+    if (file.Descriptor >= 0) close(file.Descriptor);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(stop.Exited);
+    EXPECT_EQ(stop.Code, 5);
+    EXPECT_EQ(stop.Output, "Runtime error 005 at 0002:0003.\n");
+}
+
+TEST(DosErrorFor, MapsErrnoToDosErrorNumbers)
+{
+    struct Case {
+        int Errno;
+        std::uint8_t Dos;
+    };
+    // clang-format off
+    constexpr Case cases[] = {
+        {ENOENT,    2}, // file not found
+        {ENOTDIR,   3}, // path not found
+        {EMFILE,    4}, // too many open files
+        {EACCES,    5}, // access denied
+        {EISDIR,    5},
+        {ENXIO,   152}, // drive not ready
+        {EIO,     161}, // device read fault
+    };
+    // clang-format on
+    for (const Case& c : cases) EXPECT_EQ(DosErrorFor(c.Errno), c.Dos) << c.Errno;
+}
+
+} // namespace

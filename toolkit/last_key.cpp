@@ -1,0 +1,3 @@
+#include "toolkit/last_key.h"
+
+KeyCode LastKey = 0;
