@@ -4,7 +4,7 @@ PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libvterm-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test clean magazine
 
 all: build
 
@@ -23,8 +23,17 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd magazine 2>/dev/null && exec ../$(BUILD)/quirevale || exec $(BUILD)/quirevale
+# The bundled sample magazine: fourteen issue files written from the
+# reader's own contents tables.
+MAGAZINE := magazine
+
+$(MAGAZINE)/QVL-14.TXT: | build
+	$(BUILD)/make_magazine $(MAGAZINE)
+
+magazine: $(MAGAZINE)/QVL-14.TXT
+
+run: build magazine
+	cd $(MAGAZINE) && exec ../$(BUILD)/quirevale
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
