@@ -47,7 +47,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue01Contents = {
     1, "QVL-01.ASC", " Quirevale #1 - Autumn Reading ", Entries, StatusSuffixOf<std::size(Entries)>(),

@@ -43,7 +43,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue02Contents = {
     2, "QVL-02.TXT", " Quirevale #2 - Winter Classics ", Entries, StatusSuffixOf<std::size(Entries)>(),

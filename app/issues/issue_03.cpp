@@ -44,7 +44,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue03Contents = {
     3, "QVL-03.TXT", " Quirevale #3 - Mystery Month ", Entries, StatusSuffixOf<std::size(Entries)>(),

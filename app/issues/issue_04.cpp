@@ -49,7 +49,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue04Contents = {
     4, "QVL-04.TXT", " Quirevale #4 - Science Fiction ", Entries, StatusSuffixOf<std::size(Entries)>(),

@@ -49,7 +49,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue05Contents = {
     5, "QVL-05.TXT", " Quirevale #5 - Poets' Corner ", Entries, StatusSuffixOf<std::size(Entries)>(),

@@ -53,7 +53,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue06Contents = {
     6, "QVL-06.TXT", " Quirevale #6- Summer Fiction ", Entries, StatusSuffixOf<std::size(Entries)>(),

@@ -49,7 +49,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue07Contents = {
     7, "QVL-07.TXT", " Quirevale #7 - Historical Tales ", Entries, StatusSuffixOf<std::size(Entries)>(),

@@ -47,7 +47,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue08Contents = {
     8, "QVL-08.TXT", " Quirevale #8 - Holiday Gifts ", Entries, StatusSuffixOf<std::size(Entries)>(),

@@ -46,7 +46,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue09Contents = {
     9, "QVL-09.TXT", " Quirevale #9 - First Novels ", Entries, StatusSuffixOf<std::size(Entries)>(),

@@ -41,7 +41,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue10Contents = {
     10, "QVL-10.TXT", " Quirevale #10 - Fantasy Realms ", Entries, StatusSuffixOf<std::size(Entries)>(),

@@ -39,7 +39,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue11Contents = {
     11, "QVL-11.TXT", " Quirevale #11 - Prize Winners ", Entries, StatusSuffixOf<std::size(Entries)>(),

@@ -30,7 +30,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue12Contents = {
     12, "QVL-12.TXT", " Quirevale #12 - Short Stories ", Entries, StatusSuffixOf<std::size(Entries)>(),

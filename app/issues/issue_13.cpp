@@ -30,7 +30,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue13Contents = {
     13, "QVL-13.TXT", " Quirevale #13 - Book Clubs ", Entries, StatusSuffixOf<std::size(Entries)>(),

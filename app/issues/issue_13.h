@@ -3,5 +3,5 @@
 
 #include "app/issue_contents.h"
 
-// Titles, line ranges and composite articles of issue 13.
+// Titles and line ranges of issue 13.
 extern const IssueContents Issue13Contents;

@@ -39,7 +39,7 @@ constexpr ArticleEntry Entries[] = {
 
 static_assert(LongestTitle(Entries) <= 36, "a title must fit the pick list's box");
 
-}  // namespace
+} // namespace
 
 constexpr IssueContents Issue14Contents = {
     14, "QVL-14.TXT", " Quirevale #14 - Anniversary Issue ", Entries, StatusSuffixOf<std::size(Entries)>(),
