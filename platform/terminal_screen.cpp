@@ -24,6 +24,13 @@ short BlackOnBlackPair = 0;     // 0: none left; black on black shows as blanks
 
 std::array<std::uint8_t, TextPageBytes> Shown{};
 bool ShownValid = false;
+
+// The cursor as last sent; -1 where the terminal's state is not known.
+struct CursorShown {
+    int Visibility = -1;
+    int Row = -1, Column = -1;
+};
+CursorShown ShownCursor;
 bool ShowingSizeNotice = false;
 bool MouseReporting = false;
 
@@ -115,6 +122,7 @@ void ShowSizeNotice()
     curs_set(0);
     ShowingSizeNotice = true;
     ShownValid = false;
+    ShownCursor = {};
 }
 
 void PickUpTerminalSize()
@@ -193,18 +201,16 @@ void PresentTerminalScreen()
 
     const VideoState& video = CurrentVideoState();
     const int cursorVisibility = CursorHidden() ? 0 : 1;
-    static int shownVisibility = -1;
-    static int shownCursorRow = -1, shownCursorColumn = -1;
-    if (cursorVisibility != shownVisibility) {
+    if (cursorVisibility != ShownCursor.Visibility) {
         curs_set(cursorVisibility);
-        shownVisibility = cursorVisibility;
+        ShownCursor.Visibility = cursorVisibility;
     }
     const int cursorRow = video.CursorRow < TextRows ? video.CursorRow : TextRows - 1;
     const int cursorColumn = video.CursorColumn < TextColumns ? video.CursorColumn : TextColumns - 1;
-    if (cursorRow != shownCursorRow || cursorColumn != shownCursorColumn) changed = true;
+    if (cursorRow != ShownCursor.Row || cursorColumn != ShownCursor.Column) changed = true;
     if (!changed) return; // nothing to send: not a byte goes out
-    shownCursorRow = cursorRow;
-    shownCursorColumn = cursorColumn;
+    ShownCursor.Row = cursorRow;
+    ShownCursor.Column = cursorColumn;
     move(cursorRow, cursorColumn);
     refresh();
 }
@@ -216,6 +222,7 @@ void TerminalScreenResized()
     clearok(curscr, TRUE);
     ShownValid = false;
     ShowingSizeNotice = false;
+    ShownCursor = {};
 }
 
 void SuspendTerminalScreen()
@@ -233,6 +240,7 @@ void ResumeTerminalScreen()
     clearok(curscr, TRUE);
     ShownValid = false;
     ShowingSizeNotice = false;
+    ShownCursor = {};
 }
 
 void CloseTerminalScreen()
