@@ -1,6 +1,7 @@
 #include "app/issue_selection.h"
 
 #include "app/article_menu.h"
+#include "app/pick_article_menu.h"
 #include "app/issue_themes.h"
 #include "app/issues/issue_01.h"
 #include "app/issues/issue_02.h"
@@ -25,6 +26,7 @@
 #include "platform/speaker.h"
 #include "toolkit/command_keys.h"
 #include "toolkit/cursor_control.h"
+#include "toolkit/pick_list.h"
 #include "toolkit/screen_writing.h"
 
 char SelectionKey = ' ';
@@ -76,6 +78,7 @@ void StartUp()
     InitScreenWriting();
     InitInput();
     InitCursorControl();
+    ResetPickListSettings();
     HideTextCursor();
     SetConsoleForeground(0);
     SetConsoleBackground(0);
@@ -111,20 +114,20 @@ void WaitForSelectionKey()
 
 // clang-format off
 const std::array<IssueCatalogueEntry, IssueCount> IssueCatalogue = {{
-    {'A',  1, IssueThemes[0],  "QVL-01.ASC", ArticleMenu, &Issue01Contents},
-    {'B',  2, IssueThemes[1],  "QVL-02.TXT", ArticleMenu, &Issue02Contents},
-    {'C',  3, IssueThemes[2],  "QVL-03.TXT", ArticleMenu, &Issue03Contents},
-    {'D',  4, IssueThemes[3],  "QVL-04.TXT", ArticleMenu, &Issue04Contents},
-    {'E',  5, IssueThemes[4],  "QVL-05.TXT", ArticleMenu, &Issue05Contents},
-    {'F',  6, IssueThemes[5],  "QVL-06.TXT", ArticleMenu, &Issue06Contents},
-    {'G',  7, IssueThemes[6],  "QVL-07.TXT", ArticleMenu, &Issue07Contents},
-    {'H',  8, IssueThemes[7],  "QVL-08.TXT", ArticleMenu, &Issue08Contents},
-    {'I',  9, IssueThemes[8],  "QVL-09.TXT", ArticleMenu, &Issue09Contents},
-    {'J', 10, IssueThemes[9],  "QVL-10.TXT", ArticleMenu, &Issue10Contents},
-    {'K', 11, IssueThemes[10], "QVL-11.TXT", ArticleMenu, &Issue11Contents},
-    {'L', 12, IssueThemes[11], "QVL-12.TXT", ArticleMenu, &Issue12Contents},
-    {'M', 13, IssueThemes[12], "QVL-13.TXT", ArticleMenu, &Issue13Contents},
-    {'N', 14, IssueThemes[13], "QVL-14.TXT", nullptr,     &Issue14Contents},
+    {'A',  1, IssueThemes[0],  "QVL-01.ASC", ArticleMenu,     &Issue01Contents},
+    {'B',  2, IssueThemes[1],  "QVL-02.TXT", ArticleMenu,     &Issue02Contents},
+    {'C',  3, IssueThemes[2],  "QVL-03.TXT", ArticleMenu,     &Issue03Contents},
+    {'D',  4, IssueThemes[3],  "QVL-04.TXT", ArticleMenu,     &Issue04Contents},
+    {'E',  5, IssueThemes[4],  "QVL-05.TXT", ArticleMenu,     &Issue05Contents},
+    {'F',  6, IssueThemes[5],  "QVL-06.TXT", ArticleMenu,     &Issue06Contents},
+    {'G',  7, IssueThemes[6],  "QVL-07.TXT", ArticleMenu,     &Issue07Contents},
+    {'H',  8, IssueThemes[7],  "QVL-08.TXT", ArticleMenu,     &Issue08Contents},
+    {'I',  9, IssueThemes[8],  "QVL-09.TXT", ArticleMenu,     &Issue09Contents},
+    {'J', 10, IssueThemes[9],  "QVL-10.TXT", ArticleMenu,     &Issue10Contents},
+    {'K', 11, IssueThemes[10], "QVL-11.TXT", ArticleMenu,     &Issue11Contents},
+    {'L', 12, IssueThemes[11], "QVL-12.TXT", ArticleMenu,     &Issue12Contents},
+    {'M', 13, IssueThemes[12], "QVL-13.TXT", ArticleMenu,     &Issue13Contents},
+    {'N', 14, IssueThemes[13], "QVL-14.TXT", PickArticleMenu, &Issue14Contents},
 }};
 // clang-format on
 const std::array<FixedString<IssueMenuRowLength>, IssueMenuRowCount> IssueMenuRows = IssueMenuRowsData;
@@ -142,7 +145,7 @@ void RunReader()
         } else {
             const IssueCatalogueEntry& issue = IssueCatalogue[SelectionKey - 'A'];
             if (!FilePresent(issue.FileName)) MissingIssueNotice(issue.IssueNumber);
-            else if (issue.ArticleMenu != nullptr) issue.ArticleMenu(*issue.Contents);
+            else issue.ArticleMenu(*issue.Contents);
         }
     } while (LastKey != KeyEsc);
     ShutDown();

@@ -13,6 +13,10 @@ constexpr int WheelRows = 3; // a notch reads as one Up or Down
 
 struct ButtonState {
     bool Down = false;
+    // A click that came and went between two state reads still reads as
+    // down once, as a program polling without pause would have seen it.
+    bool ReleasePending = false;
+    bool SeenDown = false;
     std::uint16_t Presses = 0; // since the last query
     std::uint16_t LastPressX = 0, LastPressY = 0;
 };
@@ -93,8 +97,12 @@ void TakeMouseReport(const TerminalInput& report)
     if (report.Action == MouseAction::Press) {
         if (!state.Down) ++state.Presses;
         state.Down = true;
+        state.ReleasePending = false;
+        state.SeenDown = false;
         state.LastPressX = static_cast<std::uint16_t>(PointerX);
         state.LastPressY = static_cast<std::uint16_t>(PointerY);
+    } else if (state.Down && !state.SeenDown) {
+        state.ReleasePending = true;
     } else {
         state.Down = false;
     }
@@ -112,7 +120,7 @@ void MouseReportingChanged(bool on)
     if (on) return;
     // Unreported, the pointer and the buttons may do anything: start afresh.
     HaveTerminalPosition = false;
-    for (ButtonState& state : Buttons) state.Down = false;
+    for (ButtonState& state : Buttons) state.Down = state.ReleasePending = false;
 }
 
 void MouseService(RegisterSet& r)
@@ -131,6 +139,10 @@ void MouseService(RegisterSet& r)
         r.BX = static_cast<std::uint16_t>((Buttons[0].Down ? 1 : 0) | (Buttons[1].Down ? 2 : 0));
         r.CX = static_cast<std::uint16_t>(PointerX);
         r.DX = static_cast<std::uint16_t>(PointerY);
+        for (ButtonState& state : Buttons) {
+            state.SeenDown = state.Down;
+            if (state.ReleasePending) state.Down = state.ReleasePending = false;
+        }
         break;
     case 0x0004: // place the pointer
         PointerX = Clamp(static_cast<std::int16_t>(r.CX), 0, MaxX);

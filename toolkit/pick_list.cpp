@@ -115,7 +115,8 @@ char HotLetter(const ItemText& text)
 RowString FitToLength(std::string_view text, std::uint8_t n, char fill)
 {
     RowString fitted(text.substr(0, n));
-    while (fitted.Size() < n) fitted.Append(fill);
+    while (fitted.Size() < n)
+        fitted.Append(fill);
     return fitted;
 }
 
@@ -203,16 +204,20 @@ void DrawScrollArrows()
     const PickListSettingsRecord& settings = PickListSettings;
     const std::uint8_t upY = static_cast<std::uint8_t>(Top + 1);
     const std::uint8_t downY = static_cast<std::uint8_t>(Bottom - 1);
-    if (FirstShown > 1) ShowText(Right, upY, settings.BoxFore, settings.BoxBack, std::string_view(&UpArrow, 1));
-    else DrawVerticalLine(Right, upY, upY, settings.BoxFore, settings.BoxBack, settings.BoxStyle);
+    if (FirstShown > 1)
+        ShowText(Right, upY, settings.BoxFore, settings.BoxBack, std::string_view(&UpArrow, 1));
+    else
+        DrawVerticalLine(Right, upY, upY, settings.BoxFore, settings.BoxBack, settings.BoxStyle);
     if (FirstShown + VisibleRows - 1 < Count)
         ShowText(Right, downY, settings.BoxFore, settings.BoxBack, std::string_view(&DownArrow, 1));
-    else DrawVerticalLine(Right, downY, downY, settings.BoxFore, settings.BoxBack, settings.BoxStyle);
+    else
+        DrawVerticalLine(Right, downY, downY, settings.BoxFore, settings.BoxBack, settings.BoxStyle);
 }
 
 void RedrawList()
 {
-    for (int i = FirstShown; i <= FirstShown + VisibleRows - 1; ++i) DrawItem(static_cast<std::uint8_t>(i), false);
+    for (int i = FirstShown; i <= FirstShown + VisibleRows - 1; ++i)
+        DrawItem(static_cast<std::uint8_t>(i), false);
     DrawItem(Current, true);
     DrawScrollArrows();
 }
@@ -256,8 +261,10 @@ void JumpToHotLetter(char letter)
 void StepDown(CommandKey key)
 {
     DrawItem(Current, false);
-    if (Current < Count) ++Current;
-    else if (!Scrollable && key == CommandDown) Current = 1;
+    if (Current < Count)
+        ++Current;
+    else if (!Scrollable && key == CommandDown)
+        Current = 1;
     if (Current > FirstShown + VisibleRows - 1) {
         ++FirstShown;
         RedrawList();
@@ -269,8 +276,10 @@ void StepDown(CommandKey key)
 void StepUp(CommandKey key)
 {
     DrawItem(Current, false);
-    if (Current > 1) --Current;
-    else if (!Scrollable && key == CommandUp) Current = Count;
+    if (Current > 1)
+        --Current;
+    else if (!Scrollable && key == CommandUp)
+        Current = Count;
     if (Current < FirstShown) {
         --FirstShown;
         RedrawList();

@@ -17,7 +17,8 @@ struct CommandKeySet {
     constexpr CommandKeySet() = default;
     constexpr CommandKeySet(std::initializer_list<CommandKey> keys)
     {
-        for (CommandKey key : keys) Add(key);
+        for (CommandKey key : keys)
+            Add(key);
     }
     constexpr bool Contains(CommandKey key) const { return (Bits[key >> 3] >> (key & 7)) & 1; }
     constexpr void Add(CommandKey key) { Bits[key >> 3] = static_cast<std::uint8_t>(Bits[key >> 3] | 1 << (key & 7)); }
@@ -38,21 +39,21 @@ struct PickListSettingsRecord {
     std::uint8_t VisibleRows; // entry rows; 0 means 10
     std::uint8_t ItemWidth;   // text field width; 0 means the longest entry + 1
     bool AllowEscape;         // Esc and the right button cancel
-    FrameStyle BoxStyle;
+    FrameStyle BoxStyle;      // line style of the frame
     std::uint8_t BoxFore;     // frame and arrows
-    std::uint8_t BoxBack;
+    std::uint8_t BoxBack;     // frame and arrows
     std::uint8_t HotFore;     // hot letter, on NormalBack
     std::uint8_t NormalBack;  // entries and the interior
-    std::uint8_t NormalFore;
+    std::uint8_t NormalFore;  // entries and the interior
     std::uint8_t BarFore;     // the highlighted entry
-    std::uint8_t BarBack;
+    std::uint8_t BarBack;     // the highlighted entry
     char LeftMarker;          // the bar's ends
-    char RightMarker;
+    char RightMarker;         // the bar's ends
     char TagMark;             // in front of a tagged entry
-    bool AllowTagging;
+    bool AllowTagging;        // the tag keys toggle tags
     CommandKeySet EndKeys;    // commands that end the list
     CommandKeySet TagKeys;    // commands that toggle the current entry's tag
-    PickKeyProc PickKeyHook;
+    PickKeyProc PickKeyHook;  // called with every command read
 };
 
 extern PickListSettingsRecord PickListSettings;

@@ -185,6 +185,15 @@ TEST(CommandKeys, ButtonStillHeldGivesItsCodeAgain)
     EXPECT_EQ(VirtualNowMs(), 400);
 }
 
+TEST(CommandKeys, QuickClickBetweenTwoPollsStillCounts)
+{
+    StartMachine(true);
+    ScriptMouseButton(2, true, 30, 10, 10);
+    ScriptMouseButton(2, false, 30, 10, 10); // both in one terminal read
+    ScriptKey('k');
+    EXPECT_EQ(ReadCommands(2), (std::vector<int>{MouseRightButton, 'k'}));
+}
+
 TEST(CommandKeys, BothButtonsTogetherGiveNothing)
 {
     StartMachine(true);
