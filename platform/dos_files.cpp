@@ -163,10 +163,14 @@ void OpenTextFile(TextFile& file)
     char path[256];
     NameToPath(actual, path);
 
-    // Non-blocking, so that a FIFO without a writer cannot hang the open.
+    // Anything but a regular file is refused before it is opened: opening a
+    // device or a socket can fail in ways of its own (a /dev/tty without a
+    // controlling terminal, ENXIO) or do something.
+    struct stat info;
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) FailAt(PlaceOpen, file, AccessDenied);
+    // Non-blocking, so that a FIFO put there since cannot hang the open.
     int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) FailAt(PlaceOpen, file, DosErrorFor(errno));
-    struct stat info;
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(descriptor);
         FailAt(PlaceOpen, file, AccessDenied);

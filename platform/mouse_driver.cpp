@@ -27,6 +27,7 @@ std::array<ButtonState, 2> Buttons; // left, right
 bool HaveTerminalPosition = false;
 int TerminalColumn = 0, TerminalRow = 0;
 bool Interest = false;
+bool Reporting = false; // whether the terminal is meant to be reporting the mouse
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
@@ -69,6 +70,7 @@ void InstallMouseDriver()
     Buttons = {};
     HaveTerminalPosition = false;
     Interest = false;
+    Reporting = false;
 }
 
 void RemoveMouseDriver()
@@ -83,6 +85,17 @@ bool MouseDriverInstalled() { return Installed; }
 void TakeMouseReport(const TerminalInput& report)
 {
     if (!Installed) return;
+    if (!Reporting) {
+        // A report sent before the terminal took the order to stop: where
+        // the pointer was is worth knowing, a button is not, for its
+        // release would never be told.
+        if (report.Action != MouseAction::WheelUp && report.Action != MouseAction::WheelDown) {
+            TerminalColumn = report.Column;
+            TerminalRow = report.Row;
+            HaveTerminalPosition = true;
+        }
+        return;
+    }
     switch (report.Action) {
     case MouseAction::WheelUp: MoveBy(0, -WheelRows * UnitsPerCell); return;
     case MouseAction::WheelDown: MoveBy(0, WheelRows * UnitsPerCell); return;
@@ -117,6 +130,7 @@ bool TakeMouseInterest()
 
 void MouseReportingChanged(bool on)
 {
+    Reporting = on;
     if (on) return;
     // Unreported, the pointer and the buttons may do anything: start afresh.
     HaveTerminalPosition = false;

@@ -59,6 +59,10 @@ void Suspend()
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     sigprocmask(SIG_BLOCK, &stop, nullptr);
     ResumeTerminalScreen();
+    // The mouse reports went off with the terminal; the next wait that wants
+    // them turns them on again, and the pointer may be anywhere by now.
+    MouseReportingOn = false;
+    MouseReportingChanged(false);
 }
 
 void TakeInputs(const DecodedInputs& inputs, bool& happened)

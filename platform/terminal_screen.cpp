@@ -3,7 +3,10 @@
 #include "platform/cp437.h"
 #include "platform/video_adapter.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,27 +15,24 @@
 #include <term.h>
 #include <unistd.h>
 
+// ncursesw takes the terminal over, reads its capabilities and draws the size
+// notice; the page itself is sent from here. The viewer repaints all 24 rows
+// in video memory for a one-line move, and what the terminal needs for that
+// is one scroll and one row: curses' own update sends twice what a pager
+// does, and ends every update with a full attribute reset.
 namespace {
 
 // IBM colour numbers in the terminal's ANSI order: IBM 1 is blue, ANSI 1 red.
-constexpr std::array<short, 8> IbmToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+// The table is its own inverse.
+constexpr std::array<std::int8_t, 8> IbmToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 SCREEN* Screen = nullptr;
 bool Colour = false;
-bool SixteenColours = false;   // bright foregrounds as colours, not bold
-short BlackOnBlackPair = 0;     // 0: none left; black on black shows as blanks
+bool SixteenColours = false; // bright foregrounds as colours, not bold
 
-std::array<std::uint8_t, TextPageBytes> Shown{};
-bool ShownValid = false;
-
-// The cursor as last sent; -1 where the terminal's state is not known.
-struct CursorShown {
-    int Visibility = -1;
-    int Row = -1, Column = -1;
-};
-CursorShown ShownCursor;
 bool ShowingSizeNotice = false;
 bool MouseReporting = false;
+bool CursesResumePending = false; // curses must take the terminal back first
 
 // Any motion, in the SGR form that has no limit on coordinates.
 constexpr std::string_view MouseReportsOn = "\x1b[?1003h\x1b[?1006h";
@@ -51,78 +51,841 @@ void WriteToTerminal(std::string_view bytes)
 
 bool LargeEnough() { return COLS >= TextColumns && LINES >= TextRows; }
 
-// Pair 0 is the terminal's own default and cannot be set, so black on
-// black, whose number would be 0, gets the first pair past the others.
-short PairNumber(int ansiFore, int ansiBack)
+// ---- Output: one write per update ------------------------------------------
+
+std::array<char, 8192> Pending{};
+std::size_t PendingLength = 0;
+bool Counting = false; // only count what would be sent
+std::size_t CountedBytes = 0;
+
+void FlushPending()
 {
-    return static_cast<short>(ansiFore * 8 + ansiBack);
+    if (PendingLength == 0) return;
+    WriteToTerminal({Pending.data(), PendingLength});
+    PendingLength = 0;
 }
 
-void SetUpColours()
+int PutByte(int c)
 {
-    SixteenColours = COLORS >= 16 && COLOR_PAIRS >= 16 * 8;
-    const int foreColours = SixteenColours ? 16 : 8;
-    for (int fore = 0; fore < foreColours; ++fore)
-        for (int back = 0; back < 8; ++back) {
-            short pair = PairNumber(fore, back);
-            if (pair != 0) init_pair(pair, static_cast<short>(fore), static_cast<short>(back));
+    if (Counting) {
+        ++CountedBytes;
+        return c;
+    }
+    if (PendingLength == Pending.size()) FlushPending();
+    Pending[PendingLength++] = static_cast<char>(c);
+    return c;
+}
+
+void PutSequence(const char* sequence)
+{
+    if (sequence != nullptr) tputs(sequence, 1, PutByte);
+}
+
+// ---- The terminal's capabilities ---------------------------------------------
+
+struct TerminalCapabilities {
+    const char* CursorAddress;    // cup
+    const char* CursorHome;       // home
+    const char* ColumnAddress;    // hpa
+    const char* RowAddress;       // vpa
+    const char* CarriageReturn;   // cr
+    const char* CursorDown;       // cud1: scrolls at the bottom margin
+    const char* CursorRight;      // cuf1
+    const char* ParmRight;        // cuf
+    const char* ScrollRegion;     // csr
+    const char* ScrollForward;    // ind, at the bottom margin
+    const char* ScrollReverse;    // ri, at the top margin
+    const char* ParmIndex;        // indn
+    const char* ParmReverseIndex; // rin
+    const char* ClearToEnd;       // el
+    const char* ClearAll;         // clear, and home
+    const char* AttributesOff;    // sgr0
+    const char* Bold;
+    const char* Blink;
+    const char* Reverse;
+    const char* Underline;
+    const char* Foreground;    // setaf, ANSI order
+    const char* Background;    // setab
+    const char* IbmForeground; // setf, the PC's order
+    const char* IbmBackground; // setb
+    bool BackColourErase;      // bce: erased cells take the current background
+    bool AutoMargins;          // am
+    bool EatsNewline;          // xenl: writing the last column does not wrap yet
+};
+
+TerminalCapabilities Caps{};
+
+const char* StringCapability(const char* name)
+{
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') return nullptr;
+    return value;
+}
+
+void ReadCapabilities()
+{
+    Caps = {
+        .CursorAddress = StringCapability("cup"),
+        .CursorHome = StringCapability("home"),
+        .ColumnAddress = StringCapability("hpa"),
+        .RowAddress = StringCapability("vpa"),
+        .CarriageReturn = StringCapability("cr"),
+        .CursorDown = StringCapability("cud1"),
+        .CursorRight = StringCapability("cuf1"),
+        .ParmRight = StringCapability("cuf"),
+        .ScrollRegion = StringCapability("csr"),
+        .ScrollForward = StringCapability("ind"),
+        .ScrollReverse = StringCapability("ri"),
+        .ParmIndex = StringCapability("indn"),
+        .ParmReverseIndex = StringCapability("rin"),
+        .ClearToEnd = StringCapability("el"),
+        .ClearAll = StringCapability("clear"),
+        .AttributesOff = StringCapability("sgr0"),
+        .Bold = StringCapability("bold"),
+        .Blink = StringCapability("blink"),
+        .Reverse = StringCapability("rev"),
+        .Underline = StringCapability("smul"),
+        .Foreground = StringCapability("setaf"),
+        .Background = StringCapability("setab"),
+        .IbmForeground = StringCapability("setf"),
+        .IbmBackground = StringCapability("setb"),
+        .BackColourErase = tigetflag("bce") > 0,
+        .AutoMargins = tigetflag("am") > 0,
+        .EatsNewline = tigetflag("xenl") > 0,
+    };
+}
+
+// A capability with its parameters filled in, to compare by length.
+struct Sequence {
+    std::array<char, 24> Text{};
+    int Length = INT_MAX; // not available
+    bool Padded = false;  // holds a delay that tputs must turn into padding
+};
+
+Sequence Expand(const char* capability, int parameters = 0, int first = 0, int second = 0)
+{
+    Sequence sequence;
+    if (capability == nullptr) return sequence;
+    const char* text = parameters == 0   ? capability
+                       : parameters == 1 ? tiparm(capability, first)
+                                         : tiparm(capability, first, second);
+    if (text == nullptr) return sequence;
+    const std::size_t length = std::strlen(text);
+    if (length >= sequence.Text.size()) return sequence;
+    std::memcpy(sequence.Text.data(), text, length + 1);
+    sequence.Length = static_cast<int>(length);
+    sequence.Padded = std::strstr(text, "$<") != nullptr;
+    return sequence;
+}
+
+Sequence Join(const Sequence& first, const Sequence& second)
+{
+    Sequence joined;
+    if (first.Length == INT_MAX || second.Length == INT_MAX) return joined;
+    const std::size_t length = static_cast<std::size_t>(first.Length + second.Length);
+    if (length >= joined.Text.size()) return joined;
+    std::memcpy(joined.Text.data(), first.Text.data(), static_cast<std::size_t>(first.Length));
+    std::memcpy(joined.Text.data() + first.Length, second.Text.data(), static_cast<std::size_t>(second.Length) + 1);
+    joined.Length = static_cast<int>(length);
+    joined.Padded = first.Padded || second.Padded;
+    return joined;
+}
+
+void PutSequence(const Sequence& sequence)
+{
+    if (sequence.Padded) {
+        PutSequence(sequence.Text.data());
+        return;
+    }
+    for (int i = 0; i < sequence.Length; ++i)
+        PutByte(sequence.Text[i]);
+}
+
+// What an update sends over and over, expanded once: tiparm is slow.
+struct SequenceCache {
+    std::array<Sequence, TextColumns> ColumnAddress; // hpa
+    std::array<Sequence, TextColumns> Right;         // cuf, by distance
+    std::array<Sequence, TextRows> RowAddress;       // vpa
+    std::array<Sequence, TextRows> RowStart;         // cup to the row's first column
+    std::array<Sequence, 16> Foreground;
+    std::array<Sequence, 8> Background;
+    Sequence CarriageReturn, CursorDown, CursorRight, CursorHome, ReturnAndDown;
+    Sequence ScrollForward, ScrollReverse;
+    int ShortestCursorAddress = 0; // no cup is shorter
+};
+
+SequenceCache Cached;
+
+Sequence ExpandColour(const char* ansi, const char* ibm, int colour)
+{
+    if (ansi != nullptr) return Expand(ansi, 1, colour);
+    return Expand(ibm, 1, IbmToAnsi[colour & 7] + (colour & 8));
+}
+
+void FillSequenceCache()
+{
+    for (int column = 0; column < TextColumns; ++column) {
+        Cached.ColumnAddress[column] = Expand(Caps.ColumnAddress, 1, column);
+        Cached.Right[column] = column == 0 ? Sequence{} : Expand(Caps.ParmRight, 1, column);
+    }
+    for (int row = 0; row < TextRows; ++row) {
+        Cached.RowAddress[row] = Expand(Caps.RowAddress, 1, row);
+        Cached.RowStart[row] = Expand(Caps.CursorAddress, 2, row, 0);
+    }
+    for (int colour = 0; colour < 16; ++colour)
+        Cached.Foreground[colour] = ExpandColour(Caps.Foreground, Caps.IbmForeground, colour);
+    for (int colour = 0; colour < 8; ++colour)
+        Cached.Background[colour] = ExpandColour(Caps.Background, Caps.IbmBackground, colour);
+    Cached.CarriageReturn = Expand(Caps.CarriageReturn);
+    Cached.CursorDown = Expand(Caps.CursorDown);
+    Cached.CursorRight = Expand(Caps.CursorRight);
+    Cached.CursorHome = Expand(Caps.CursorHome);
+    Cached.ReturnAndDown = Join(Cached.CarriageReturn, Cached.CursorDown);
+    Cached.ScrollForward = Expand(Caps.ScrollForward);
+    Cached.ScrollReverse = Expand(Caps.ScrollReverse);
+    Cached.ShortestCursorAddress = static_cast<int>(std::strlen(tiparm(Caps.CursorAddress, 0, 0)));
+}
+
+// ---- How a cell looks ----------------------------------------------------------
+
+// Colours as the terminal numbers them; -1 is the terminal's default.
+struct Rendition {
+    std::int8_t Fore = -1;
+    std::int8_t Back = -1;
+    bool Bold = false;
+    bool Blink = false;
+    bool Reverse = false;
+    bool Underline = false;
+    bool operator==(const Rendition&) const = default;
+};
+
+// Code is the CP437 character a cell shows: a space for the blanks 0 and 255
+// and for hidden text.
+struct CellLook {
+    std::uint8_t Code = ' ';
+    Rendition Look;
+};
+
+std::array<Rendition, 256> RenditionOf{};
+std::array<bool, 256> HidesText{}; // monochrome attributes that show nothing
+std::array<std::uint8_t, 256> DisplayCode{};
+std::array<std::array<char, 4>, 256> GlyphBytes{};
+std::array<std::uint8_t, 256> GlyphLength{};
+
+void BuildLooks()
+{
+    for (int code = 0; code < 256; ++code) {
+        const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+        DisplayCode[code] = glyph == U' ' ? ' ' : static_cast<std::uint8_t>(code);
+        GlyphLength[code] = static_cast<std::uint8_t>(EncodeUtf8(glyph, GlyphBytes[code].data()));
+    }
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        Rendition& r = RenditionOf[attribute];
+        r = Rendition{};
+        HidesText[attribute] = false;
+        r.Blink = (attribute & 0x80) != 0;
+        const int fore = attribute & 0x0F;
+        const int back = (attribute >> 4) & 0x07;
+        if (Colour) {
+            r.Fore = IbmToAnsi[fore & 7];
+            r.Back = IbmToAnsi[back];
+            if (fore & 8) {
+                if (SixteenColours)
+                    r.Fore = static_cast<std::int8_t>(r.Fore + 8);
+                else
+                    r.Bold = true;
+            }
+        } else {
+            // Monochrome attributes: reverse, invisible, underline, bright, blink.
+            if (back == 7 && (fore & 7) == 0)
+                r.Reverse = true;
+            else if ((fore & 7) == 0)
+                HidesText[attribute] = true;
+            else if ((fore & 7) == 1 && back == 0)
+                r.Underline = true;
+            r.Bold = (fore & 8) != 0;
         }
-    BlackOnBlackPair = 0;
-    if (COLOR_PAIRS > foreColours * 8) {
-        BlackOnBlackPair = static_cast<short>(foreColours * 8);
-        init_pair(BlackOnBlackPair, COLOR_BLACK, COLOR_BLACK);
     }
 }
 
-// The character and rendition of one cell of the virtual screen.
-void CellToTerminal(std::uint8_t ch, std::uint8_t attribute, cchar_t& cell)
+// The look of one cell of a page, given by its character and attribute bytes.
+CellLook LookOf(const std::uint8_t* cell)
 {
-    attr_t rendition = A_NORMAL;
-    short pair = 0;
-    if (attribute & 0x80) rendition |= A_BLINK;
-    const int fore = attribute & 0x0F;
-    const int back = (attribute >> 4) & 0x07;
+    return {HidesText[cell[1]] ? std::uint8_t(' ') : DisplayCode[cell[0]], RenditionOf[cell[1]]};
+}
 
-    if (Colour) {
-        int ansiFore = IbmToAnsi[fore & 7];
-        const int ansiBack = IbmToAnsi[back];
-        if (fore & 8) {
-            if (SixteenColours) ansiFore += 8;
-            else rendition |= A_BOLD;
+// ---- What the terminal shows ---------------------------------------------------
+
+constexpr int RowBytes = TextColumns * 2;
+
+// What a row of the terminal holds. Looks are compared exactly, blanks too:
+// a terminal keeps the foreground of a blank, and shows it once a character
+// is written there in the colours the cell has.
+enum class RowState : std::uint8_t {
+    Unknown, // anything: every cell is written
+    Blank,   // blanks in RowBlank's colours, after a clear or a scroll
+    Painted, // exactly the cells of Shown's row
+};
+
+std::array<std::uint8_t, TextPageBytes> Shown{}; // the page bytes each painted row shows
+std::array<RowState, TextRows> Rows{};
+std::array<Rendition, TextRows> RowBlank{};
+std::array<std::uint64_t, TextRows> ShownHash{}; // of Shown's rows
+bool ShownValid = false;                         // false: clear and paint everything
+
+Rendition Pen;
+bool PenKnown = false;
+
+struct CursorPlace {
+    bool Known = false;
+    int Row = 0, Column = 0;
+};
+CursorPlace At;
+int RegionTop = -1, RegionBottom = -1; // the scroll region; -1: not known
+
+// The cursor visibility as last sent; -1 where the terminal's state is not known.
+int ShownVisibility = -1;
+
+void ForgetTerminalState()
+{
+    ShownValid = false;
+    PenKnown = false;
+    At.Known = false;
+    RegionTop = RegionBottom = -1;
+    ShownVisibility = -1;
+}
+
+// Whether the terminal shows Cell (of the page) at Column of Row already.
+bool CellRight(int row, int column, const std::uint8_t* cell)
+{
+    switch (Rows[row]) {
+    case RowState::Painted: {
+        const std::uint8_t* shown = Shown.data() + row * RowBytes + 2 * column;
+        return shown[0] == cell[0] && shown[1] == cell[1];
+    }
+    case RowState::Blank: {
+        const CellLook look = LookOf(cell);
+        return look.Code == ' ' && look.Look == RowBlank[row];
+    }
+    case RowState::Unknown: break;
+    }
+    return false;
+}
+
+bool RowRight(int row, const std::uint8_t* page)
+{
+    return Rows[row] == RowState::Painted &&
+           std::memcmp(page + row * RowBytes, Shown.data() + row * RowBytes, RowBytes) == 0;
+}
+
+// ---- Cursor motion -------------------------------------------------------------
+
+bool CanStepDown()
+{
+    return At.Known && Caps.CursorDown != nullptr && RegionTop >= 0 && At.Row != RegionBottom && At.Row + 1 < LINES;
+}
+
+Sequence CheapestMove(int row, int column)
+{
+    Sequence best;
+    auto consider = [&best](const Sequence& s) {
+        if (s.Length < best.Length) best = s;
+    };
+    if (At.Known && At.Row == row) {
+        if (column == 0) consider(Cached.CarriageReturn);
+        if (column == At.Column + 1) consider(Cached.CursorRight);
+        consider(Cached.ColumnAddress[column]);
+        if (column > At.Column) consider(Cached.Right[column - At.Column]);
+    }
+    // The step down may or may not return to column 1; the column follows.
+    if (row == At.Row + 1 && CanStepDown()) {
+        if (column == 0) consider(Cached.ReturnAndDown);
+        if (best.Length > Cached.CursorDown.Length + 1) consider(Join(Cached.CursorDown, Cached.ColumnAddress[column]));
+    }
+    if (At.Known && At.Column == column) consider(Cached.RowAddress[row]);
+    if (row == 0 && column == 0) consider(Cached.CursorHome);
+    if (column == 0)
+        consider(Cached.RowStart[row]);
+    else if (best.Length > Cached.ShortestCursorAddress)
+        consider(Expand(Caps.CursorAddress, 2, row, column));
+    return best;
+}
+
+void MoveTo(int row, int column)
+{
+    if (At.Known && At.Row == row && At.Column == column) return;
+    const Sequence move = CheapestMove(row, column);
+    if (move.Length != INT_MAX)
+        PutSequence(move);
+    else
+        PutSequence(tiparm(Caps.CursorAddress, row, column));
+    At = {true, row, column};
+}
+
+// ---- Attributes ----------------------------------------------------------------
+
+void PutColour(const Sequence& cached, const char* ansi, const char* ibm, int colour)
+{
+    if (cached.Length != INT_MAX)
+        PutSequence(cached);
+    else if (ansi != nullptr)
+        PutSequence(tiparm(ansi, colour));
+    else if (ibm != nullptr)
+        PutSequence(tiparm(ibm, IbmToAnsi[colour & 7] + (colour & 8)));
+}
+
+void SetPen(const Rendition& want)
+{
+    if (PenKnown && Pen == want) return;
+    const bool reset = !PenKnown || (Pen.Bold && !want.Bold) || (Pen.Blink && !want.Blink) ||
+                       (Pen.Reverse && !want.Reverse) || (Pen.Underline && !want.Underline) ||
+                       (want.Fore < 0 && Pen.Fore >= 0) || (want.Back < 0 && Pen.Back >= 0);
+    if (reset) {
+        PutSequence(Caps.AttributesOff);
+        Pen = Rendition{};
+        PenKnown = true;
+    }
+    if (want.Bold && !Pen.Bold) PutSequence(Caps.Bold);
+    if (want.Blink && !Pen.Blink) PutSequence(Caps.Blink);
+    if (want.Reverse && !Pen.Reverse) PutSequence(Caps.Reverse);
+    if (want.Underline && !Pen.Underline) PutSequence(Caps.Underline);
+    if (want.Fore >= 0 && want.Fore != Pen.Fore)
+        PutColour(Cached.Foreground[want.Fore & 15], Caps.Foreground, Caps.IbmForeground, want.Fore);
+    if (want.Back >= 0 && want.Back != Pen.Back)
+        PutColour(Cached.Background[want.Back & 7], Caps.Background, Caps.IbmBackground, want.Back);
+    Pen = want;
+}
+
+void ResetPen()
+{
+    PutSequence(Caps.AttributesOff);
+    Pen = Rendition{};
+    PenKnown = true;
+}
+
+// What an erase or a scroll leaves behind with the current pen: blanks in the
+// pen's colours where the terminal erases in them, and never an attribute.
+Rendition ErasedLook()
+{
+    Rendition erased;
+    if (Colour && Caps.BackColourErase && PenKnown) {
+        erased.Fore = Pen.Fore;
+        erased.Back = Pen.Back;
+    }
+    return erased;
+}
+
+// Whether an erase with the pen set to Want leaves blanks that look like Want.
+bool ErasableAs(const Rendition& want)
+{
+    if (want.Bold || want.Blink || want.Reverse || want.Underline) return false;
+    return Colour ? Caps.BackColourErase : true;
+}
+
+// The terminal's scroll region and everything outside the page must stay
+// untouched by an erase: only when the page is as wide as the terminal may a
+// line be erased to its end, or a scroll leave the pen's colours behind.
+bool PageFillsWidth() { return COLS == TextColumns; }
+
+// ---- Painting rows -------------------------------------------------------------
+
+void PutGlyph(std::uint8_t code)
+{
+    for (int i = 0; i < GlyphLength[code]; ++i)
+        PutByte(GlyphBytes[code][i]);
+}
+
+// Writing the terminal's very last cell would scroll a terminal that wraps at
+// once; that one cell is left as it is.
+bool LastCellUnsafe(int row, int column)
+{
+    return Caps.AutoMargins && !Caps.EatsNewline && row == LINES - 1 && column == COLS - 1;
+}
+
+// Gets to Column of Row, rewriting the few right cells in between when that
+// costs less than moving.
+void GoToCell(int row, int column, const std::uint8_t* cells)
+{
+    if (At.Known && At.Row == row && At.Column < column) {
+        const int cost = CheapestMove(row, column).Length;
+        int bytes = 0;
+        for (int c = At.Column; c < column && bytes <= cost; ++c) {
+            const CellLook look = LookOf(cells + 2 * c);
+            bytes = PenKnown && Pen == look.Look ? bytes + GlyphLength[look.Code] : INT_MAX;
         }
-        pair = PairNumber(ansiFore, ansiBack);
-        if (pair == 0) {
-            pair = BlackOnBlackPair;
-            if (pair == 0) {
-                // No pair left for it: the text is invisible anyway.
-                ch = ' ';
-                pair = PairNumber(7, 0);
+        if (bytes <= cost) {
+            for (int c = At.Column; c < column; ++c)
+                PutGlyph(LookOf(cells + 2 * c).Code);
+            At.Column = column;
+            return;
+        }
+    }
+    MoveTo(row, column);
+}
+
+// Where the row ends in blanks of one look that an erase to the end of the
+// line can leave; TextColumns when it cannot.
+int ErasableTail(const std::uint8_t* cells)
+{
+    if (Caps.ClearToEnd == nullptr || !PageFillsWidth()) return TextColumns;
+    const std::uint8_t* last = cells + RowBytes - 2;
+    const CellLook look = LookOf(last);
+    if (look.Code != ' ' || !ErasableAs(look.Look)) return TextColumns;
+    int tail = TextColumns - 1;
+    while (tail > 0) {
+        const CellLook before = LookOf(cells + 2 * (tail - 1));
+        if (before.Code != ' ' || !(before.Look == look.Look)) break;
+        --tail;
+    }
+    return tail;
+}
+
+void PaintRow(int row, const std::uint8_t* page)
+{
+    const std::uint8_t* cells = page + row * RowBytes;
+    const int tail = ErasableTail(cells);
+    bool tailWeighed = false;
+    for (int column = 0; column < TextColumns; ++column) {
+        if (CellRight(row, column, cells + 2 * column) || LastCellUnsafe(row, column)) continue;
+        const CellLook want = LookOf(cells + 2 * column);
+        if (column >= tail && !tailWeighed) {
+            tailWeighed = true;
+            int wrong = 0;
+            for (int c = column; c < TextColumns; ++c)
+                if (!CellRight(row, c, cells + 2 * c)) ++wrong;
+            if (wrong > static_cast<int>(std::strlen(Caps.ClearToEnd))) {
+                GoToCell(row, column, cells);
+                SetPen(want.Look);
+                PutSequence(Caps.ClearToEnd);
+                break;
             }
         }
-    } else {
-        // Monochrome attributes: reverse, invisible, underline, bright, blink.
-        if (back == 7 && (fore & 7) == 0) rendition |= A_REVERSE;
-        else if ((fore & 7) == 0) ch = ' ';
-        else if ((fore & 7) == 1 && back == 0) rendition |= A_UNDERLINE;
-        if (fore & 8) rendition |= A_BOLD;
+        GoToCell(row, column, cells);
+        SetPen(want.Look);
+        PutGlyph(want.Code);
+        if (++At.Column >= TextColumns) At.Known = false; // at the margin, or wrapped
     }
+    std::memcpy(Shown.data() + row * RowBytes, cells, RowBytes);
+    Rows[row] = RowState::Painted;
+}
 
-    wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), L'\0'};
-    setcchar(&cell, text, rendition, pair, nullptr);
+// ---- Scrolling -----------------------------------------------------------------
+
+void SetScrollRegion(int top, int bottom)
+{
+    if (RegionTop == top && RegionBottom == bottom) return;
+    PutSequence(tiparm(Caps.ScrollRegion, top, bottom));
+    RegionTop = top;
+    RegionBottom = bottom;
+    At.Known = false;
+}
+
+void ResetScrollRegion()
+{
+    if (Caps.ScrollRegion == nullptr) return;
+    SetScrollRegion(0, LINES - 1);
+}
+
+bool CanScroll(int shift)
+{
+    if (Caps.ScrollRegion == nullptr || (Caps.AutoMargins && !Caps.EatsNewline)) return false;
+    return shift > 0 ? (Caps.ScrollForward != nullptr || Caps.ParmIndex != nullptr)
+                     : (Caps.ScrollReverse != nullptr || Caps.ParmReverseIndex != nullptr);
+}
+
+// Rows Top..Bottom move up by Shift rows (down when negative); the vacated
+// rows are left blank in Erase's colours (-1: the terminal's default ones).
+struct ScrollPlan {
+    int Top = 0, Bottom = 0, Shift = 0;
+    Rendition Erase;
+};
+
+int ScrollCost(const ScrollPlan& plan)
+{
+    const int count = plan.Shift > 0 ? plan.Shift : -plan.Shift;
+    int cost = RegionTop == plan.Top && RegionBottom == plan.Bottom
+                   ? 0
+                   : Expand(Caps.ScrollRegion, 2, plan.Top, plan.Bottom).Length;
+    cost += Cached.RowStart[plan.Shift > 0 ? plan.Bottom : plan.Top].Length;
+    const Sequence& one = plan.Shift > 0 ? Cached.ScrollForward : Cached.ScrollReverse;
+    const char* many = plan.Shift > 0 ? Caps.ParmIndex : Caps.ParmReverseIndex;
+    if ((count > 1 || one.Length == INT_MAX) && many != nullptr) return cost + Expand(many, 1, count).Length;
+    return cost + count * one.Length;
+}
+
+// A row weighs the cells it shows besides the blanks of its end: roughly
+// what painting it costs. Light rows (an empty line, a rule) are cheap to
+// paint and match anywhere, so they do not suggest a scroll on their own.
+constexpr int MinimumRowWeight = 16;
+
+int RowWeight(const std::uint8_t* row)
+{
+    const std::uint8_t* last = row + RowBytes - 2;
+    int weight = 0;
+    for (int c = 0; c < TextColumns - 1; ++c)
+        if (row[2 * c] != last[0] || row[2 * c + 1] != last[1]) ++weight;
+    return weight;
+}
+
+std::uint64_t RowHash(const std::uint8_t* row)
+{
+    std::uint64_t hash = 0;
+    for (int at = 0; at < RowBytes; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + at, sizeof word);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    }
+    return hash ^ (hash >> 29);
+}
+
+// Rows of the page that the terminal shows already, one shift away.
+struct ScrollCandidate {
+    ScrollPlan Plan;
+    int Gain = 0;
+    bool Unsure = false; // rows in the band that neither arrive nor come back blank
+};
+
+struct PageRows {
+    const std::uint8_t* Page;
+    std::array<bool, TextRows> Changed;
+    std::array<std::uint64_t, TextRows> Hash;
+    std::array<int, TextRows> Weight;
+};
+
+bool Arrives(const PageRows& rows, int row, int from)
+{
+    return rows.Changed[row] && Rows[from] == RowState::Painted && rows.Hash[row] == ShownHash[from] &&
+           std::memcmp(rows.Page + row * RowBytes, Shown.data() + from * RowBytes, RowBytes) == 0;
+}
+
+ScrollCandidate Evaluate(const PageRows& rows, int shift)
+{
+    std::array<bool, TextRows> matched{};
+    ScrollCandidate candidate;
+    ScrollPlan& plan = candidate.Plan;
+    plan = {TextRows, -1, shift, Rendition{}};
+    for (int t = 0; t < TextRows; ++t) {
+        const int s = t + shift;
+        if (s < 0 || s >= TextRows || !Arrives(rows, t, s)) continue;
+        matched[t] = true;
+        candidate.Gain += rows.Weight[t];
+        plan.Top = std::min(plan.Top, std::min(t, s));
+        plan.Bottom = std::max(plan.Bottom, std::max(t, s));
+    }
+    const int count = shift > 0 ? shift : -shift;
+    const int firstVacated = shift > 0 ? plan.Bottom - count + 1 : plan.Top;
+    for (int t = plan.Top; t <= plan.Bottom; ++t) {
+        if (matched[t]) continue;
+        const bool vacated = t >= firstVacated && t < firstVacated + count;
+        if (!rows.Changed[t])
+            candidate.Gain -= rows.Weight[t]; // right before, moved away by the scroll
+        else if (!vacated)
+            candidate.Unsure = true;
+    }
+    // Vacated rows come back in the colours of the first one's last cell,
+    // most often the background of a row's end.
+    const CellLook last = LookOf(rows.Page + firstVacated * RowBytes + RowBytes - 2);
+    if (Colour && PageFillsWidth() && last.Code == ' ' && ErasableAs(last.Look)) plan.Erase = last.Look;
+    candidate.Gain -= ScrollCost(plan);
+    return candidate;
+}
+
+// The two scrolls that look to save the most, best first; how many save anything.
+int PlanScrolls(const PageRows& rows, std::array<ScrollCandidate, 2>& best)
+{
+    std::array<bool, 2 * TextRows> tried{};
+    int count = 0;
+    for (int r = 0; r < TextRows; ++r) {
+        if (!rows.Changed[r] || rows.Weight[r] < MinimumRowWeight) continue;
+        for (int source = 0; source < TextRows; ++source) {
+            const int shift = source - r;
+            if (shift == 0 || tried[shift + TextRows] || !Arrives(rows, r, source)) continue;
+            tried[shift + TextRows] = true;
+            if (!CanScroll(shift)) continue;
+            const ScrollCandidate candidate = Evaluate(rows, shift);
+            if (candidate.Gain <= 0 || (count == 2 && candidate.Gain <= best[1].Gain)) continue;
+            if (count == 0 || candidate.Gain > best[0].Gain) {
+                best[1] = best[0];
+                best[0] = candidate;
+            } else {
+                best[1] = candidate;
+            }
+            count = std::min(count + 1, 2);
+        }
+    }
+    return count;
+}
+
+void MoveRow(int to, int from)
+{
+    std::memcpy(Shown.data() + to * RowBytes, Shown.data() + from * RowBytes, RowBytes);
+    Rows[to] = Rows[from];
+    RowBlank[to] = RowBlank[from];
+    ShownHash[to] = ShownHash[from];
+}
+
+void Scroll(const ScrollPlan& plan)
+{
+    // The vacated rows take the pen's colours, or the default ones.
+    if (plan.Erase.Back >= 0)
+        SetPen(plan.Erase);
+    else if (!PenKnown || (Caps.BackColourErase && !(Pen == Rendition{})))
+        ResetPen();
+    const Rendition erased = ErasedLook();
+
+    SetScrollRegion(plan.Top, plan.Bottom);
+    const int count = plan.Shift > 0 ? plan.Shift : -plan.Shift;
+    const char* one = plan.Shift > 0 ? Caps.ScrollForward : Caps.ScrollReverse;
+    const char* many = plan.Shift > 0 ? Caps.ParmIndex : Caps.ParmReverseIndex;
+    const int margin = plan.Shift > 0 ? plan.Bottom : plan.Top;
+    MoveTo(margin, 0);
+    if ((count > 1 || one == nullptr) && many != nullptr)
+        PutSequence(tiparm(many, count));
+    else
+        for (int i = 0; i < count; ++i)
+            PutSequence(one);
+    At = {true, margin, 0};
+
+    if (plan.Shift > 0) {
+        for (int r = plan.Top; r + plan.Shift <= plan.Bottom; ++r)
+            MoveRow(r, r + plan.Shift);
+    } else {
+        for (int r = plan.Bottom; r + plan.Shift >= plan.Top; --r)
+            MoveRow(r, r + plan.Shift);
+    }
+    const int vacatedFrom = plan.Shift > 0 ? plan.Bottom - count + 1 : plan.Top;
+    for (int r = vacatedFrom; r < vacatedFrom + count; ++r) {
+        Rows[r] = RowState::Blank;
+        RowBlank[r] = erased;
+    }
+}
+
+// ---- One update ----------------------------------------------------------------
+
+// The page's changed rows, after the scroll if there is one.
+void PaintChanges(const PageRows& rows, const ScrollPlan* plan)
+{
+    std::array<bool, TextRows> changed = rows.Changed;
+    if (plan != nullptr) {
+        Scroll(*plan);
+        for (int r = plan->Top; r <= plan->Bottom; ++r)
+            changed[r] = !RowRight(r, rows.Page);
+    }
+    for (int r = 0; r < TextRows; ++r) {
+        if (!changed[r]) continue;
+        PaintRow(r, rows.Page);
+        ShownHash[r] = rows.Hash[r];
+    }
+}
+
+struct SavedView {
+    decltype(Shown) Bytes;
+    decltype(Rows) States;
+    decltype(RowBlank) Blanks;
+    decltype(ShownHash) Hashes;
+    Rendition SavedPen;
+    bool SavedPenKnown;
+    CursorPlace SavedAt;
+    int SavedRegionTop, SavedRegionBottom;
+};
+SavedView Saved;
+
+// What PaintChanges would send, counted and then undone.
+std::size_t BytesToPaint(const PageRows& rows, const ScrollPlan* plan)
+{
+    Saved = {Shown, Rows, RowBlank, ShownHash, Pen, PenKnown, At, RegionTop, RegionBottom};
+    Counting = true;
+    CountedBytes = 0;
+    PaintChanges(rows, plan);
+    Counting = false;
+    Shown = Saved.Bytes;
+    Rows = Saved.States;
+    RowBlank = Saved.Blanks;
+    ShownHash = Saved.Hashes;
+    Pen = Saved.SavedPen;
+    PenKnown = Saved.SavedPenKnown;
+    At = Saved.SavedAt;
+    RegionTop = Saved.SavedRegionTop;
+    RegionBottom = Saved.SavedRegionBottom;
+    return CountedBytes;
+}
+
+void PresentPage(const std::uint8_t* page)
+{
+    PageRows rows{page, {}, {}, {}};
+    bool anyChanged = false;
+    for (int r = 0; r < TextRows; ++r) {
+        rows.Changed[r] = !RowRight(r, page);
+        anyChanged = anyChanged || rows.Changed[r];
+    }
+    if (!anyChanged) return;
+    for (int r = 0; r < TextRows; ++r) {
+        if (rows.Changed[r]) rows.Hash[r] = RowHash(page + r * RowBytes);
+        rows.Weight[r] = RowWeight(page + r * RowBytes);
+    }
+    std::array<ScrollCandidate, 2> plans;
+    const int planned = PlanScrolls(rows, plans);
+    const ScrollPlan* chosen = planned > 0 ? &plans[0].Plan : nullptr;
+    // Where the estimate cannot tell, what would be sent decides.
+    if (planned == 2 || (planned == 1 && plans[0].Unsure)) {
+        std::size_t least = BytesToPaint(rows, nullptr);
+        chosen = nullptr;
+        for (int i = 0; i < planned; ++i) {
+            const std::size_t bytes = BytesToPaint(rows, &plans[i].Plan);
+            if (bytes < least) {
+                least = bytes;
+                chosen = &plans[i].Plan;
+            }
+        }
+    }
+    PaintChanges(rows, chosen);
+}
+
+// ---- Whole screen --------------------------------------------------------------
+
+// Everything from scratch: a cleared terminal, black where the page is all
+// there is to see.
+void ClearTerminal()
+{
+    if (RegionTop != 0 || RegionBottom != LINES - 1) ResetScrollRegion();
+    ResetPen();
+    if (Caps.ClearAll == nullptr) {
+        Rows.fill(RowState::Unknown);
+        return;
+    }
+    if (Colour && Caps.BackColourErase && COLS == TextColumns && LINES == TextRows) {
+        Rendition black;
+        black.Fore = black.Back = IbmToAnsi[0];
+        SetPen(black);
+    }
+    PutSequence(Caps.ClearAll);
+    At = {true, 0, 0};
+    Rows.fill(RowState::Blank);
+    RowBlank.fill(ErasedLook());
+}
+
+// The terminal is curses' again: full scroll region, plain attributes.
+void HandBackToCurses()
+{
+    if (RegionTop != 0 || RegionBottom != LINES - 1) ResetScrollRegion();
+    if (!PenKnown || !(Pen == Rendition{})) PutSequence(Caps.AttributesOff);
+    FlushPending();
+    ForgetTerminalState();
 }
 
 void ShowSizeNotice()
 {
+    HandBackToCurses();
     erase();
     char text[96];
-    std::snprintf(text, sizeof text, "Quirevale needs a terminal of %dx%d; this one is %dx%d.", TextColumns,
-                  TextRows, COLS, LINES);
+    std::snprintf(text, sizeof text, "Quirevale needs a terminal of %dx%d; this one is %dx%d.", TextColumns, TextRows,
+                  COLS, LINES);
     attrset(A_NORMAL);
     mvaddnstr(0, 0, text, COLS);
     curs_set(0);
+    clearok(curscr, TRUE); // curses has not seen what the page left on the screen
+    refresh();
     ShowingSizeNotice = true;
-    ShownValid = false;
-    ShownCursor = {};
 }
 
 void PickUpTerminalSize()
@@ -141,13 +904,25 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
         reason = "TERM is not set, so the terminal's capabilities are unknown";
         return TerminalOpenResult::Unusable;
     }
+    // The entry is judged before curses takes the terminal: even a terminal
+    // that is then refused would get a byte from curses on its way out.
+    int setupError = 0;
+    if (setupterm(term, STDOUT_FILENO, &setupError) != OK) {
+        reason = "the terminal type in TERM is not known to this system";
+        return TerminalOpenResult::Unusable;
+    }
+    const bool placesCursor = StringCapability("cup") != nullptr;
+    del_curterm(cur_term);
+    if (!placesCursor) {
+        reason = "the terminal in TERM cannot place the cursor";
+        return TerminalOpenResult::Unusable;
+    }
     Screen = newterm(nullptr, stdout, stdin);
     if (Screen == nullptr) {
         reason = "the terminal type in TERM is not known to this system";
         return TerminalOpenResult::Unusable;
     }
-    const char* cursorAddress = tigetstr("cup");
-    if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+    if (StringCapability("cup") == nullptr) {
         endwin();
         delscreen(Screen);
         Screen = nullptr;
@@ -159,23 +934,37 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
     nonl();
     keypad(stdscr, FALSE);
     intrflush(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    // COLORS is known only once colours are started.
-    if (has_colors()) start_color();
-    Colour = has_colors() && COLORS >= 8;
-    if (Colour) SetUpColours();
-    ShownValid = false;
+    ReadCapabilities();
+    // Colours go out as direct colour settings, so curses' colour pairs are not needed.
+    const int colours = tigetnum("colors");
+    const bool canSetColours = (Caps.Foreground != nullptr && Caps.Background != nullptr) ||
+                               (Caps.IbmForeground != nullptr && Caps.IbmBackground != nullptr);
+    Colour = has_colors() && colours >= 8 && canSetColours;
+    SixteenColours = Colour && colours >= 16 && tigetnum("pairs") >= 16 * 8;
+    BuildLooks();
+    FillSequenceCache();
+    // Lets curses send what it set up, so that nothing of it follows the page.
+    // That includes a full scroll region.
+    refresh();
+    ForgetTerminalState();
+    RegionTop = 0;
+    RegionBottom = LINES - 1;
     return Colour ? TerminalOpenResult::Colour : TerminalOpenResult::Monochrome;
 }
 
 void PresentTerminalScreen()
 {
     if (Screen == nullptr) return;
+    if (CursesResumePending) {
+        // Curses takes the terminal back (alternate screen, modes) on its next update.
+        CursesResumePending = false;
+        erase();
+        clearok(curscr, TRUE);
+        refresh();
+        ForgetTerminalState();
+    }
     if (!LargeEnough()) {
-        if (!ShowingSizeNotice) {
-            ShowSizeNotice();
-            refresh();
-        }
+        if (!ShowingSizeNotice) ShowSizeNotice();
         return;
     }
     if (ShowingSizeNotice) {
@@ -185,34 +974,27 @@ void PresentTerminalScreen()
     }
 
     const std::uint8_t* page = VisibleTextPage();
-    bool changed = !ShownValid;
-    for (int row = 0; row < TextRows; ++row) {
-        for (int column = 0; column < TextColumns; ++column) {
-            const int at = (row * TextColumns + column) * 2;
-            if (ShownValid && page[at] == Shown[at] && page[at + 1] == Shown[at + 1]) continue;
-            cchar_t cell;
-            CellToTerminal(page[at], page[at + 1], cell);
-            mvadd_wch(row, column, &cell);
-            changed = true;
-        }
+    const int visibility = CursorHidden() ? 0 : 1;
+    if (visibility == 0 && ShownVisibility != 0) {
+        curs_set(0);
+        ShownVisibility = 0;
     }
-    std::memcpy(Shown.data(), page, Shown.size());
+    if (!ShownValid) ClearTerminal();
     ShownValid = true;
 
-    const VideoState& video = CurrentVideoState();
-    const int cursorVisibility = CursorHidden() ? 0 : 1;
-    if (cursorVisibility != ShownCursor.Visibility) {
-        curs_set(cursorVisibility);
-        ShownCursor.Visibility = cursorVisibility;
+    PresentPage(page);
+
+    if (visibility == 1) {
+        const VideoState& video = CurrentVideoState();
+        const int cursorRow = video.CursorRow < TextRows ? video.CursorRow : TextRows - 1;
+        const int cursorColumn = video.CursorColumn < TextColumns ? video.CursorColumn : TextColumns - 1;
+        MoveTo(cursorRow, cursorColumn);
     }
-    const int cursorRow = video.CursorRow < TextRows ? video.CursorRow : TextRows - 1;
-    const int cursorColumn = video.CursorColumn < TextColumns ? video.CursorColumn : TextColumns - 1;
-    if (cursorRow != ShownCursor.Row || cursorColumn != ShownCursor.Column) changed = true;
-    if (!changed) return; // nothing to send: not a byte goes out
-    ShownCursor.Row = cursorRow;
-    ShownCursor.Column = cursorColumn;
-    move(cursorRow, cursorColumn);
-    refresh();
+    FlushPending(); // nothing to send: not a byte goes out
+    if (visibility == 1 && ShownVisibility != 1) {
+        curs_set(1);
+        ShownVisibility = 1;
+    }
 }
 
 void TerminalScreenResized()
@@ -220,15 +1002,15 @@ void TerminalScreenResized()
     if (Screen == nullptr) return;
     PickUpTerminalSize();
     clearok(curscr, TRUE);
-    ShownValid = false;
     ShowingSizeNotice = false;
-    ShownCursor = {};
+    ForgetTerminalState();
 }
 
 void SuspendTerminalScreen()
 {
     if (Screen == nullptr) return;
     SetTerminalMouseReporting(false);
+    HandBackToCurses();
     endwin();
 }
 
@@ -237,16 +1019,16 @@ void ResumeTerminalScreen()
     if (Screen == nullptr) return;
     reset_prog_mode();
     PickUpTerminalSize();
-    clearok(curscr, TRUE);
-    ShownValid = false;
+    CursesResumePending = true;
     ShowingSizeNotice = false;
-    ShownCursor = {};
+    ForgetTerminalState();
 }
 
 void CloseTerminalScreen()
 {
     if (Screen == nullptr) return;
     SetTerminalMouseReporting(false);
+    HandBackToCurses();
     curs_set(1);
     endwin();
     delscreen(Screen);

@@ -4,6 +4,7 @@
 #include "platform/registers.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -19,6 +20,19 @@ std::array<std::uint8_t, SegmentSize> Scratch{};
 std::uint8_t StatusReads = 0;
 
 bool AnswersEgaCalls() { return Video.Adapter == DisplayAdapter::Vga; }
+
+// Zeroes a segment but leaves alone the pages that hold only zeros: memory
+// never written costs the process nothing, and most of each 64 KiB segment
+// never is.
+void ZeroSegment(std::array<std::uint8_t, SegmentSize>& segment)
+{
+    constexpr std::size_t PageSize = 4096;
+    for (std::size_t at = 0; at < segment.size(); at += PageSize) {
+        std::uint8_t* page = segment.data() + at;
+        if (page[0] == 0 && std::memcmp(page, page + 1, PageSize - 1) == 0) continue;
+        std::memset(page, 0, PageSize);
+    }
+}
 
 } // namespace
 
@@ -52,9 +66,9 @@ void ResetVideoAdapter(DisplayAdapter adapter)
         Video.CursorStart = 6;
         Video.CursorEnd = 7;
     }
-    ColourText.fill(0);
-    MonoText.fill(0);
-    VectorTable.fill(0);
+    ZeroSegment(ColourText);
+    ZeroSegment(MonoText);
+    ZeroSegment(VectorTable);
     for (int i = 0; i < TextColumns * TextRows; ++i) {
         ColourText[2 * i] = MonoText[2 * i] = ' ';
         ColourText[2 * i + 1] = MonoText[2 * i + 1] = 0x07;

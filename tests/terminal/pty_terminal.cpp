@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,48 @@ std::vector<char*> PointerList(std::vector<std::string>& strings)
     _exit(127);
 }
 
+// Under JobControl: the forked child becomes a small shell that runs the
+// program as a job. Returns in the job; the shell part never returns.
+void RunAsJob(int reportPid)
+{
+    // The shell hands the terminal back and forth from the background.
+    std::signal(SIGTTOU, SIG_IGN);
+    const pid_t job = fork();
+    if (job < 0) ChildFailed("fork");
+    if (job == 0) {
+        close(reportPid);
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        std::signal(SIGTTOU, SIG_DFL);
+        return;
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    (void)!write(reportPid, &job, sizeof job);
+    close(reportPid);
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) continue;
+            _exit(127);
+        }
+        if (WIFSTOPPED(status)) {
+            // Stop too, so the test sees it; its SIGCONT is the user's fg.
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            raise(SIGSTOP);
+            tcsetpgrp(STDIN_FILENO, job);
+            kill(-job, SIGCONT);
+            continue;
+        }
+        if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+        if (WIFSIGNALED(status)) {
+            std::signal(WTERMSIG(status), SIG_DFL);
+            raise(WTERMSIG(status));
+            _exit(128 + WTERMSIG(status));
+        }
+    }
+}
+
 } // namespace
 
 // ---- libvterm callbacks ----------------------------------------------------
@@ -136,6 +179,14 @@ struct PtyTerminalCallbacks {
             break;
         case VTERM_PROP_MOUSE:
             term->mouseMode_ = value->number;
+            break;
+        case VTERM_PROP_TITLE:
+        case VTERM_PROP_ICONNAME:
+            ++term->titleChanges_;
+            term->title_ = value->string != nullptr ? value->string : "";
+            break;
+        case VTERM_PROP_REVERSE:
+            term->reverseVideo_ = value->boolean != 0;
             break;
         default:
             break;
@@ -201,6 +252,11 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options)
         ADD_FAILURE() << "pipe: " << strerror(errno);
         return;
     }
+    int jobPidFds[2] = {-1, -1};
+    if (options.JobControl && pipe2(jobPidFds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << strerror(errno);
+        return;
+    }
 
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
@@ -213,9 +269,18 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options)
     if (pid == 0) {
         if (!options.WorkingDirectory.empty() && chdir(options.WorkingDirectory.c_str()) != 0)
             ChildFailed("chdir");
+        if (options.JobControl) {
+            close(jobPidFds[0]);
+            RunAsJob(jobPidFds[1]);
+        }
         if (options.StdinPath) {
             const int fd = open(options.StdinPath->c_str(), O_RDONLY);
             if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) ChildFailed("stdin");
+            close(fd);
+        }
+        if (options.StdoutPath) {
+            const int fd = open(options.StdoutPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) ChildFailed("stdout");
             close(fd);
         }
         if (options.CaptureStderr) {
@@ -227,6 +292,17 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options)
         ChildFailed(argv[0]);
     }
     child_ = pid;
+    program_ = pid;
+    if (options.JobControl) {
+        close(jobPidFds[1]);
+        pollfd report = {.fd = jobPidFds[0], .events = POLLIN, .revents = 0};
+        pid_t job = -1;
+        if (poll(&report, 1, 5000) != 1 || read(jobPidFds[0], &job, sizeof job) != sizeof job)
+            ADD_FAILURE() << "the job shell did not say which process runs the program";
+        else
+            program_ = job;
+        close(jobPidFds[0]);
+    }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (options.CaptureStderr) {
         close(stderrFds[1]);
@@ -237,6 +313,7 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options)
 
 PtyTerminal::~PtyTerminal()
 {
+    if (program_ > 0 && program_ != child_ && !exited_) kill(program_, SIGKILL);
     if (child_ > 0 && !exited_) {
         kill(child_, SIGKILL);
         int status = 0;
@@ -323,6 +400,18 @@ void PtyTerminal::Resize(int columns, int rows)
     vterm_set_size(vterm_, rows, columns);
     columns_ = columns;
     rows_ = rows;
+}
+
+void PtyTerminal::Signal(int signal)
+{
+    if (program_ > 0 && kill(program_, signal) != 0) ADD_FAILURE() << "kill: " << strerror(errno);
+}
+
+void PtyTerminal::Hangup()
+{
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+    outputClosed_ = true;
 }
 
 // ---- Output ----------------------------------------------------------------
@@ -482,6 +571,34 @@ int PtyTerminal::WaitExit(int timeoutMs)
         if (Pump(20) > 0) lastOutput = Clock::now();
     if (stderrPipe_ >= 0) DrainStderr();
     return exitStatus_;
+}
+
+::testing::AssertionResult PtyTerminal::WaitStopped(int timeoutMs)
+{
+    const auto start = Clock::now();
+    while (!exited_) {
+        int status = 0;
+        if (waitpid(child_, &status, WUNTRACED | WNOHANG) == child_) {
+            if (WIFSTOPPED(status)) {
+                // What it wrote before it stopped may still be on its way.
+                while (Pump(50) > 0) {
+                }
+                return ::testing::AssertionSuccess();
+            }
+            exited_ = true;
+            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            break;
+        }
+        if (MillisecondsSince(start) >= timeoutMs)
+            return Failure("the program did not stop within " + std::to_string(timeoutMs) + " ms");
+        Pump(20);
+    }
+    return Failure("the program ended instead of stopping");
+}
+
+void PtyTerminal::Continue()
+{
+    if (child_ > 0 && kill(child_, SIGCONT) != 0) ADD_FAILURE() << "kill: " << strerror(errno);
 }
 
 // ---- Screen ----------------------------------------------------------------

@@ -74,8 +74,17 @@ struct LaunchOptions {
     std::string ShellOutput;
     // If set, the child's standard input is this file instead of the pty.
     std::optional<std::string> StdinPath;
+    // If set, the child's standard output is this file instead of the pty.
+    std::optional<std::string> StdoutPath;
     // Standard error goes to a pipe (read with StandardError()) instead of the pty.
     bool CaptureStderr = false;
+    // Runs the program as a shell with job control runs a command: in a
+    // process group of its own, in the terminal's foreground, under a parent
+    // in the same session. Only so can it stop on SIGTSTP (the kernel drops
+    // SIGTSTP in an orphaned process group, as the pty's own session is).
+    // A stop of the program shows as a stop of the child (WaitStopped), and
+    // Continue resumes it as the shell's fg would.
+    bool JobControl = false;
 };
 
 enum class Key {
@@ -115,6 +124,12 @@ public:
     void SendKey(Key key);
     // Resizes the pty (the child gets SIGWINCH) and the screen behind it.
     void Resize(int columns, int rows);
+    // Sends a signal to the program (under JobControl, to the program itself,
+    // not to its parent).
+    void Signal(int signal);
+    // Closes the terminal's side of the pty, as when a terminal window is
+    // closed; the screen is not read any more.
+    void Hangup();
 
     // ---- Waiting --------------------------------------------------------
     // Pumps output until none came for quietMs. Use it after a WaitFor* to
@@ -132,6 +147,11 @@ public:
     static constexpr int StillRunning = -1000;
     int WaitExit(int timeoutMs = 5000);
     bool Exited() const { return exited_; }
+    // JobControl only: pumps output until the program has stopped.
+    ::testing::AssertionResult WaitStopped(int timeoutMs = 5000);
+    // JobControl only: resumes a stopped program in the foreground.
+    void Continue();
+    pid_t ProgramPid() const { return program_; }
 
     // ---- Screen ---------------------------------------------------------
     int Columns() const { return columns_; }
@@ -153,6 +173,10 @@ public:
     bool CursorVisible() const { return cursorVisible_; }
     int MouseMode() const { return mouseMode_; }  // VTERM_PROP_MOUSE_*: 0 none
     int BellCount() const { return bellCount_; }
+    // How often the window title or icon name was set, and to what last.
+    int TitleChanges() const { return titleChanges_; }
+    const std::string& Title() const { return title_; }
+    bool ReverseVideo() const { return reverseVideo_; }
 
     // ---- Raw output -----------------------------------------------------
     std::size_t BytesReceived() const { return output_.size(); }
@@ -179,6 +203,7 @@ private:
     int master_ = -1;
     int stderrPipe_ = -1;
     pid_t child_ = -1;
+    pid_t program_ = -1; // child_, or under JobControl the child's own child
     bool exited_ = false;
     int exitStatus_ = StillRunning;
     bool outputClosed_ = false;
@@ -189,6 +214,9 @@ private:
     bool cursorVisible_ = true;
     int mouseMode_ = 0;
     int bellCount_ = 0;
+    int titleChanges_ = 0;
+    std::string title_;
+    bool reverseVideo_ = false;
     std::string* keySink_ = nullptr;  // where the terminal's key encoding goes
 
     std::string output_;

@@ -1,0 +1,91 @@
+// One program in an 80x25 pseudo-terminal with a libvterm screen behind it:
+// every byte it writes, when the last one came, and what a terminal would
+// show. The benchmark drives the reader and less through it alike.
+#pragma once
+
+#include <sys/types.h>
+#include <vterm.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+using BenchClock = std::chrono::steady_clock;
+
+constexpr int SessionColumns = 80;
+constexpr int SessionRows = 25;
+
+// A colour as a terminal keeps it: a palette index, or DefaultColour.
+constexpr int DefaultColour = -1;
+
+struct ScreenCell {
+    char32_t Glyph = U' ';
+    int Fore = DefaultColour;
+    int Back = DefaultColour;
+    bool Bold = false;
+    bool Blink = false;
+    bool Reverse = false;
+    bool Underline = false;
+    bool operator==(const ScreenCell&) const = default;
+};
+
+// Row-major, row 1 first.
+using ScreenImage = std::array<ScreenCell, SessionColumns * SessionRows>;
+
+struct LaunchSpec {
+    std::vector<std::string> Argv; // Argv[0] is looked up in PATH when it has no slash
+    std::string Directory;         // empty: the benchmark's own
+    // Over the benchmark's environment; an empty value removes the variable.
+    std::vector<std::pair<std::string, std::string>> Environment;
+};
+
+struct PtySession {
+    pid_t Child = -1;
+    int Master = -1;
+    VTerm* Terminal = nullptr;
+    VTermScreen* Screen = nullptr;
+    std::size_t BytesReceived = 0;
+    BenchClock::time_point StartedAt{};
+    BenchClock::time_point LastByteAt{};
+    bool OutputClosed = false;
+    bool Exited = false;
+    int ExitStatus = -1;
+    std::string* KeySink = nullptr;
+};
+
+// Starts the program; false (with the reason on stderr) when it cannot.
+bool StartSession(PtySession& session, const LaunchSpec& spec);
+// Kills the program if it still runs and frees the session.
+void EndSession(PtySession& session);
+
+// Reads what the program wrote, waiting at most WaitMs for the first byte.
+std::size_t PumpOutput(PtySession& session, int waitMs);
+void SendText(PtySession& session, std::string_view bytes);
+// The key as the terminal encodes it in the modes the program set.
+void SendKey(PtySession& session, VTermKey key);
+
+// Pumps until Condition holds; false on timeout or when the program ended first.
+bool WaitUntil(PtySession& session, const std::function<bool()>& condition, int timeoutMs);
+// Pumps until nothing came for QuietMs.
+bool WaitQuiet(PtySession& session, int quietMs, int timeoutMs);
+// Waits for the program to end; its exit code, or minus the signal.
+int WaitForExit(PtySession& session, int timeoutMs);
+
+ScreenCell CellAt(const PtySession& session, int column, int row);
+ScreenImage CaptureScreen(const PtySession& session);
+// Row Row (1-based) as UTF-8, trailing blanks removed.
+std::string RowText(const PtySession& session, int row);
+bool ScreenContains(const PtySession& session, std::string_view text);
+std::string ScreenDump(const PtySession& session);
+
+// CPU time (user + system) from /proc/PID/stat, in clock ticks.
+long CpuTicks(pid_t pid);
+// VmHWM from /proc/PID/status, in KiB; -1 when unreadable.
+long PeakResidentKiB(pid_t pid);
+
+void AppendUtf8(std::string& out, char32_t c);

@@ -1,0 +1,844 @@
+// The reader and less side by side in 80x25 pseudo-terminals, on the same
+// text: bytes and time per key, start-up, idling and peak memory, and the
+// reader's article menu and pick list. Prints one table; with --readme it
+// also writes the table, dated, into the benchmark's README.
+//
+//   terminal_bench [--reader PATH] [--magazine DIR] [--presses N] [--idle-seconds S]
+//                  [--start-ups N] [--readme FILE] [--micro FILE] [--strict]
+#include "app/issue_contents.h"
+#include "app/issues/all_issues.h"
+#include "bench/pty_session.h"
+#include "bench/screen_cost.h"
+#include "platform/cp437.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- Settings ----------------------------------------------------------------
+
+struct BenchOptions {
+    std::string Reader = QUIREVALE_BINARY;
+    std::string Magazine = BENCH_MAGAZINE_DIR;
+    int Presses = 100;
+    int IdleSeconds = 10;
+    int StartUps = 5;
+    std::string Readme;
+    std::string MicroResults;
+    bool Strict = false;
+    std::string SamplesFile; // every press, one line each
+};
+
+BenchOptions Options;
+
+// A press has settled when its screen is there and then nothing came for this long.
+constexpr int PressQuietMs = 50;
+constexpr int StartQuietMs = 150;
+constexpr int StepTimeoutMs = 5000;
+
+// less: chopped lines and no tildes, like the reader's blank rows; a page of
+// 23 lines (one less than its 24-line window), like the reader's page step;
+// no bell; no history file; and nothing from the user's own set-up.
+const std::vector<std::string> LessOptions = {"-S", "-~", "-z23", "-Q"};
+const std::vector<std::pair<std::string, std::string>> LessEnvironment = {
+    {"LESS", ""}, {"LESSOPEN", ""}, {"LESSCLOSE", ""}, {"LESSKEYIN", ""}, {"LESSHISTFILE", "-"}, {"LESSCHARSET", ""},
+};
+
+// The longest article: issue 2, entry 7.
+constexpr int LongestIssue = 2;
+constexpr int LongestEntry = 7;
+constexpr int ArticleIndent = 5; // the viewer's text starts in column 6
+constexpr std::size_t ArticleLineLength = 70;
+constexpr int PageRows = 24;
+constexpr int PageStep = 23;
+// The windowed menu shows 13 entries, the pick list 17.
+constexpr int MenuIssue = 8;
+constexpr int MenuWindowRows = 13;
+constexpr int PickIssue = 14;
+constexpr int PickWindowRows = 17;
+constexpr int PickFirstRow = 5, PickLastRow = 21;
+constexpr int AnsiRed = 1; // the pick list's bar background, IBM colour 4
+
+[[noreturn]] void Fail(const std::string& what, const PtySession* session = nullptr)
+{
+    std::fprintf(stderr, "terminal_bench: %s\n", what.c_str());
+    if (session != nullptr) std::fprintf(stderr, "%s", ScreenDump(*session).c_str());
+    std::exit(2);
+}
+
+// ---- The article as both programs show it -------------------------------------
+
+std::string Cp437ToUtf8(std::string_view bytes)
+{
+    std::string text;
+    for (unsigned char c : bytes)
+        AppendUtf8(text, Cp437ToUnicode(c));
+    return text;
+}
+
+std::u32string Cp437ToGlyphs(std::string_view bytes)
+{
+    std::u32string glyphs;
+    for (unsigned char c : bytes)
+        glyphs += Cp437ToUnicode(c);
+    return glyphs;
+}
+
+// Lines First..Last as the loader reads them: a line ends at CR (an LF right
+// after it belongs to the end), the text ends at Ctrl-Z or the file's end,
+// and only the first 70 characters of a line are kept.
+std::vector<std::string> ReadIssueLines(const std::string& path, int first, int last)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail("cannot read " + path);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (std::size_t end = bytes.find('\x1a'); end != std::string::npos) bytes.resize(end);
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (int number = 1; number <= last; ++number) {
+        std::string line;
+        if (at < bytes.size()) {
+            std::size_t end = bytes.find('\r', at);
+            if (end == std::string::npos) end = bytes.size();
+            line = bytes.substr(at, end - at);
+            at = end + 1;
+            if (at < bytes.size() && bytes[at] == '\n') ++at;
+        }
+        if (number >= first) lines.push_back(line.substr(0, std::min(line.size(), ArticleLineLength)));
+    }
+    return lines;
+}
+
+std::string TrimRight(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+struct ArticleText {
+    std::vector<std::string> Rows; // as shown: indented UTF-8, trailing blanks dropped
+    int MaxTop = 1;                // the top line of the last page
+};
+
+ArticleText Article;
+
+void LoadArticleText()
+{
+    const IssueContents& issue = ContentsOfIssue(LongestIssue);
+    const LineRange range = issue.Entries[LongestEntry - 1].Range;
+    const std::vector<std::string> lines =
+        ReadIssueLines(Options.Magazine + "/" + std::string(issue.FileName), range.First, range.Last);
+    for (const std::string& line : lines)
+        Article.Rows.push_back(TrimRight(std::string(ArticleIndent, ' ') + Cp437ToUtf8(line)));
+    Article.MaxTop = static_cast<int>(Article.Rows.size()) - PageRows + 1;
+}
+
+std::string WriteArticleForLess(const std::string& directory)
+{
+    const std::string path = directory + "/article.txt";
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& row : Article.Rows)
+        out << row << '\n';
+    if (!out) Fail("cannot write " + path);
+    return path;
+}
+
+// Rows 1-24 show the article from line Top.
+bool ShowsPage(const PtySession& session, int top)
+{
+    for (int row = 1; row <= PageRows; ++row)
+        if (RowText(session, row) != Article.Rows[static_cast<std::size_t>(top + row - 2)]) return false;
+    return true;
+}
+
+std::string CellsText(const PtySession& session, int column, int row, int length)
+{
+    std::string text;
+    for (int x = column; x < column + length; ++x)
+        AppendUtf8(text, CellAt(session, x, row).Glyph);
+    return text;
+}
+
+// The reader's page, with its position indicator in columns 73-79 of row 25.
+bool ReaderShowsPage(const PtySession& session, int top)
+{
+    const char* indicator = top == 1 ? " Begin " : top == Article.MaxTop ? "  End  " : " More  ";
+    return CellsText(session, 73, 25, 7) == indicator && ShowsPage(session, top);
+}
+
+// Column (1-based) where Glyphs start in Row, or 0.
+int FindInRow(const PtySession& session, int row, const std::u32string& glyphs)
+{
+    std::u32string cells;
+    for (int column = 1; column <= SessionColumns; ++column)
+        cells += CellAt(session, column, row).Glyph;
+    const std::size_t at = cells.find(glyphs);
+    return at == std::u32string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+// ---- Sessions ------------------------------------------------------------------
+
+std::string LessFile;
+std::string ScratchDir;
+
+void StartReader(PtySession& session)
+{
+    if (!StartSession(session, {{Options.Reader}, Options.Magazine, {}})) Fail("cannot start " + Options.Reader);
+}
+
+void StartLess(PtySession& session)
+{
+    std::vector<std::string> argv = {"less"};
+    argv.insert(argv.end(), LessOptions.begin(), LessOptions.end());
+    argv.push_back(LessFile);
+    if (!StartSession(session, {argv, ScratchDir, LessEnvironment})) Fail("cannot start less");
+}
+
+void Expect(PtySession& session, const std::function<bool()>& condition, const std::string& what,
+            int quietMs = PressQuietMs)
+{
+    if (!WaitUntil(session, condition, StepTimeoutMs)) Fail("timed out waiting for " + what, &session);
+    if (!WaitQuiet(session, quietMs, StepTimeoutMs)) Fail("no pause after " + what, &session);
+}
+
+void ExpectText(PtySession& session, const std::string& text, int quietMs = PressQuietMs)
+{
+    Expect(
+        session, [&] { return ScreenContains(session, text); }, "\"" + text + "\"", quietMs);
+}
+
+std::string ArticleMenuStatus(int selection, int count)
+{
+    return std::string(" Article Selection: ") + std::to_string(selection) + " of " + std::to_string(count) + " ";
+}
+
+// From the title screen to the longest article's first page.
+void ReaderOpensArticle(PtySession& reader)
+{
+    const IssueContents& issue = ContentsOfIssue(LongestIssue);
+    const int entries = static_cast<int>(issue.Entries.size());
+    SendText(reader, "b");
+    ExpectText(reader, ArticleMenuStatus(1, entries));
+    for (int i = 1; i < LongestEntry; ++i)
+        SendKey(reader, VTERM_KEY_DOWN);
+    ExpectText(reader, ArticleMenuStatus(LongestEntry, entries));
+    SendKey(reader, VTERM_KEY_ENTER);
+    Expect(
+        reader, [&] { return ReaderShowsPage(reader, 1); }, "the article's first page");
+}
+
+// ---- Measuring -----------------------------------------------------------------
+
+struct PressSample {
+    long Bytes = 0;
+    double Ms = 0;
+};
+
+PressSample MeasurePress(PtySession& session, const std::function<void()>& press, const std::function<bool()>& arrived,
+                         const std::string& what)
+{
+    PumpOutput(session, 0);
+    const std::size_t before = session.BytesReceived;
+    const auto sent = BenchClock::now();
+    press();
+    Expect(session, arrived, what);
+    PressSample sample;
+    sample.Bytes = static_cast<long>(session.BytesReceived - before);
+    if (sample.Bytes > 0) sample.Ms = std::chrono::duration<double, std::milli>(session.LastByteAt - sent).count();
+    return sample;
+}
+
+struct StartSample {
+    long Bytes = 0;
+    double Ms = 0;
+};
+
+StartSample StartFigures(const PtySession& session)
+{
+    return {static_cast<long>(session.BytesReceived),
+            std::chrono::duration<double, std::milli>(session.LastByteAt - session.StartedAt).count()};
+}
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    // Nearest rank.
+    std::size_t rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
+    rank = std::clamp<std::size_t>(rank, 1, values.size());
+    return values[rank - 1];
+}
+
+double MeanBytes(const std::vector<PressSample>& samples)
+{
+    double total = 0;
+    for (const PressSample& s : samples)
+        total += static_cast<double>(s.Bytes);
+    return samples.empty() ? 0 : total / static_cast<double>(samples.size());
+}
+
+std::vector<double> Times(const std::vector<PressSample>& samples)
+{
+    std::vector<double> times;
+    for (const PressSample& s : samples)
+        times.push_back(s.Ms);
+    return times;
+}
+
+struct IdleFigures {
+    long Bytes = 0;
+    long Ticks = 0;
+};
+
+struct MenuMove {
+    long Bytes = 0;
+    ChangeCost Needed;
+};
+
+// ---- The table -----------------------------------------------------------------
+
+struct TableRow {
+    std::string Figure, Reader, Less, Ratio, Mark, Verdict;
+};
+
+std::vector<TableRow> Table;
+std::vector<std::string> Notes;
+int MarksMissed = 0;
+
+std::string Format(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string Ratio(double reader, double less)
+{
+    if (less <= 0) return reader <= 0 ? "—" : "∞";
+    return Format(reader / less, 2);
+}
+
+void AddRow(const std::string& figure, double reader, std::optional<double> less, int decimals, const std::string& mark,
+            std::optional<bool> passed)
+{
+    TableRow row;
+    row.Figure = figure;
+    row.Reader = Format(reader, decimals);
+    row.Less = less ? Format(*less, decimals) : "—";
+    row.Ratio = less ? Ratio(reader, *less) : "—";
+    row.Mark = mark;
+    row.Verdict = passed ? (*passed ? "pass" : "FAIL") : "—";
+    if (passed && !*passed) ++MarksMissed;
+    Table.push_back(row);
+}
+
+std::string TableText()
+{
+    const std::vector<std::string> heads = {"Figure", "Reader", "less", "Reader / less", "Mark", "Pass"};
+    std::vector<std::vector<std::string>> cells;
+    for (const TableRow& r : Table)
+        cells.push_back({r.Figure, r.Reader, r.Less, r.Ratio, r.Mark, r.Verdict});
+    // Widths in characters, not bytes, so the table lines up in a terminal.
+    auto width = [](const std::string& s) {
+        std::size_t n = 0;
+        for (unsigned char c : s)
+            n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    std::vector<std::size_t> widths;
+    for (const std::string& h : heads)
+        widths.push_back(width(h));
+    for (const auto& row : cells)
+        for (std::size_t i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], width(row[i]));
+    auto line = [&](const std::vector<std::string>& row) {
+        std::string text = "|";
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const std::string pad(widths[i] - width(row[i]), ' ');
+            text += std::string(" ") + (i == 0 || i >= 4 ? row[i] + pad : pad + row[i]) + " |";
+        }
+        return text + "\n";
+    };
+    std::string text = line(heads);
+    std::string rule = "|";
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        rule += (i == 0 || i >= 4 ? std::string(":") + std::string(widths[i] + 1, '-')
+                                  : std::string(widths[i] + 1, '-') + ":") +
+                "|";
+    text += rule + "\n";
+    for (const auto& row : cells)
+        text += line(row);
+    return text;
+}
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+    }
+    return TrimRight(text.substr(0, text.find('\n')));
+}
+
+std::string RunDescription()
+{
+    char date[64];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M %Z", std::localtime(&now));
+    utsname system{};
+    uname(&system);
+    std::string less = CommandOutput("less --version 2>/dev/null");
+    std::string options;
+    for (const std::string& o : LessOptions)
+        options += " " + o;
+    return std::string("Run of ") + date + " on " + system.sysname + " " + system.release + " " + system.machine +
+           ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " CPUs; " + less + ", run as `less" + options +
+           "`; " + std::to_string(Options.Presses) + " presses a key, " + std::to_string(Options.IdleSeconds) +
+           " s of idling, " + std::to_string(Options.StartUps) + " start-ups each.";
+}
+
+void WriteReadme(const std::string& report)
+{
+    constexpr std::string_view Begin = "<!-- latest run: begin -->";
+    constexpr std::string_view End = "<!-- latest run: end -->";
+    std::ifstream in(Options.Readme, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t begin = text.find(Begin);
+    const std::size_t end = text.find(End);
+    std::string block = std::string(Begin) + "\n" + report + std::string(End);
+    if (begin == std::string::npos || end == std::string::npos || end < begin)
+        text += "\n## Latest run\n\n" + block + "\n";
+    else
+        text.replace(begin, end + End.size() - begin, block);
+    std::ofstream out(Options.Readme, std::ios::binary);
+    out << text;
+    if (!out) Fail("cannot write " + Options.Readme);
+}
+
+std::string ReadMicroResults()
+{
+    if (Options.MicroResults.empty()) return {};
+    std::ifstream in(Options.MicroResults, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.empty() ? std::string() : "Micro-benchmarks (Google Benchmark):\n\n```\n" + text + "```\n";
+}
+
+// ---- The phases ----------------------------------------------------------------
+
+struct StartUpFigures {
+    std::vector<double> ReaderMs, LessMs;
+    long ReaderBytes = 0, LessBytes = 0;
+    long FullPaint = 0; // the title screen painted cell by cell
+};
+
+StartUpFigures MeasureStartUps()
+{
+    StartUpFigures figures;
+    for (int i = 0; i < Options.StartUps; ++i) {
+        PtySession reader;
+        StartReader(reader);
+        ExpectText(reader, " Press any key when ready ", StartQuietMs);
+        const StartSample r = StartFigures(reader);
+        figures.ReaderMs.push_back(r.Ms);
+        figures.ReaderBytes = std::max(figures.ReaderBytes, r.Bytes);
+        figures.FullPaint = FullScreenCost(CaptureScreen(reader));
+        SendKey(reader, VTERM_KEY_ESCAPE);
+        if (WaitForExit(reader, StepTimeoutMs) != 0) Fail("the reader did not end with 0 after Esc", &reader);
+        EndSession(reader);
+
+        PtySession less;
+        StartLess(less);
+        Expect(
+            less, [&] { return ShowsPage(less, 1); }, "less's first page", StartQuietMs);
+        const StartSample l = StartFigures(less);
+        figures.LessMs.push_back(l.Ms);
+        figures.LessBytes = std::max(figures.LessBytes, l.Bytes);
+        SendText(less, "q");
+        WaitForExit(less, StepTimeoutMs);
+        EndSession(less);
+    }
+    return figures;
+}
+
+enum class Move { Down, Up, PgDn, PgUp };
+constexpr const char* MoveNames[] = {"Down", "Up", "PgDn", "PgUp"};
+constexpr VTermKey MoveKeys[] = {VTERM_KEY_DOWN, VTERM_KEY_UP, VTERM_KEY_PAGEDOWN, VTERM_KEY_PAGEUP};
+
+struct MoveSamples {
+    std::vector<PressSample> Reader[4], Less[4];
+};
+
+int TopAfter(Move move, int top)
+{
+    switch (move) {
+    case Move::Down: return top + 1;
+    case Move::Up: return top - 1;
+    case Move::PgDn: return std::min(top + PageStep, Article.MaxTop);
+    case Move::PgUp: return std::max(top - PageStep, 1);
+    }
+    return top;
+}
+
+// Each press goes to the reader, then, once that settled, to less; both must
+// show the same page after it.
+void PressBoth(PtySession& reader, PtySession& less, Move move, int& top, MoveSamples& samples)
+{
+    const int next = TopAfter(move, top);
+    const auto index = static_cast<std::size_t>(move);
+    const std::string what = std::string(MoveNames[index]) + " to line " + std::to_string(next);
+    samples.Reader[index].push_back(MeasurePress(
+        reader, [&] { SendKey(reader, MoveKeys[index]); }, [&] { return ReaderShowsPage(reader, next); },
+        "the reader: " + what));
+    samples.Less[index].push_back(MeasurePress(
+        less, [&] { SendKey(less, MoveKeys[index]); }, [&] { return ShowsPage(less, next); }, "less: " + what));
+    top = next;
+}
+
+MoveSamples MeasureMoves(PtySession& reader, PtySession& less)
+{
+    MoveSamples samples;
+    const int presses = std::min(Options.Presses, Article.MaxTop - 1);
+    int top = 1;
+    for (int i = 0; i < presses; ++i)
+        PressBoth(reader, less, Move::Down, top, samples);
+    for (int i = 0; i < presses; ++i)
+        PressBoth(reader, less, Move::Up, top, samples);
+    // Pages from top to bottom and back, as often as it takes.
+    while (samples.Reader[2].size() < static_cast<std::size_t>(Options.Presses) ||
+           samples.Reader[3].size() < static_cast<std::size_t>(Options.Presses)) {
+        while (top < Article.MaxTop)
+            PressBoth(reader, less, Move::PgDn, top, samples);
+        while (top > 1)
+            PressBoth(reader, less, Move::PgUp, top, samples);
+    }
+    return samples;
+}
+
+// Down from entry 1 to the last; moves of the bar and scrolls of the window apart.
+void MeasureMenuDowns(PtySession& reader, int count, int windowRows, const std::function<bool(int)>& shows,
+                      std::vector<MenuMove>& barMoves, std::vector<MenuMove>& scrolls)
+{
+    for (int selection = 2; selection <= count; ++selection) {
+        const ScreenImage before = CaptureScreen(reader);
+        const PressSample sample = MeasurePress(
+            reader, [&] { SendKey(reader, VTERM_KEY_DOWN); }, [&] { return shows(selection); },
+            std::string("the bar on entry ") + std::to_string(selection));
+        const MenuMove move{sample.Bytes, ChangedRowsCost(before, CaptureScreen(reader))};
+        (selection <= windowRows ? barMoves : scrolls).push_back(move);
+    }
+}
+
+void MeasureArticleMenu(PtySession& reader, std::vector<MenuMove>& barMoves, std::vector<MenuMove>& scrolls)
+{
+    const int count = static_cast<int>(ContentsOfIssue(MenuIssue).Entries.size());
+    SendText(reader, std::string(1, static_cast<char>('a' + MenuIssue - 1)));
+    ExpectText(reader, ArticleMenuStatus(1, count));
+    MeasureMenuDowns(
+        reader, count, MenuWindowRows,
+        [&](int selection) { return ScreenContains(reader, ArticleMenuStatus(selection, count)); }, barMoves, scrolls);
+}
+
+// The row of the pick list that shows Title, or 0.
+int PickRowOf(const PtySession& session, const std::u32string& title, int& column)
+{
+    for (int row = PickFirstRow; row <= PickLastRow; ++row)
+        if ((column = FindInRow(session, row, title)) != 0) return row;
+    return 0;
+}
+
+bool PickBarOn(const PtySession& session, const std::u32string& title)
+{
+    int column = 0;
+    const int row = PickRowOf(session, title, column);
+    return row != 0 && CellAt(session, column, row).Back == AnsiRed;
+}
+
+std::u32string PickTitle(int item)
+{
+    return Cp437ToGlyphs(ContentsOfIssue(PickIssue).Entries[static_cast<std::size_t>(item - 1)].Title);
+}
+
+// True when the pick list came up; it is still being built and may not.
+bool OpenPickList(PtySession& reader)
+{
+    SendText(reader, std::string(1, static_cast<char>('a' + PickIssue - 1)));
+    const bool shown = WaitUntil(
+        reader, [&] { return PickBarOn(reader, PickTitle(1)); }, 3000);
+    WaitQuiet(reader, PressQuietMs * 2, StepTimeoutMs);
+    return shown;
+}
+
+bool MeasurePickList(PtySession& reader, std::vector<MenuMove>& barMoves, std::vector<MenuMove>& scrolls)
+{
+    if (!OpenPickList(reader)) return false;
+    const int count = static_cast<int>(ContentsOfIssue(PickIssue).Entries.size());
+    MeasureMenuDowns(
+        reader, count, PickWindowRows, [&](int item) { return PickBarOn(reader, PickTitle(item)); }, barMoves, scrolls);
+    return true;
+}
+
+struct IdleSession {
+    std::string Screen;
+    PtySession Session;
+};
+
+IdleFigures MeasureIdle(std::vector<PtySession*> sessions, std::vector<IdleFigures>& figures)
+{
+    std::vector<std::size_t> bytes;
+    std::vector<long> ticks;
+    for (PtySession* s : sessions) {
+        bytes.push_back(s->BytesReceived);
+        ticks.push_back(CpuTicks(s->Child));
+    }
+    const auto start = BenchClock::now();
+    while (BenchClock::now() - start < std::chrono::seconds(Options.IdleSeconds))
+        for (PtySession* s : sessions)
+            PumpOutput(*s, 10);
+    figures.clear();
+    for (std::size_t i = 0; i < sessions.size(); ++i)
+        figures.push_back(
+            {static_cast<long>(sessions[i]->BytesReceived - bytes[i]), CpuTicks(sessions[i]->Child) - ticks[i]});
+    return figures.front();
+}
+
+// ---- Report --------------------------------------------------------------------
+
+void WriteSamples(const MoveSamples& moves, const std::vector<MenuMove>& menuBar,
+                  const std::vector<MenuMove>& menuScroll, const std::vector<MenuMove>& pickBar,
+                  const std::vector<MenuMove>& pickScroll)
+{
+    std::ofstream out(Options.SamplesFile);
+    out << "figure,program,press,bytes,ms,needed\n";
+    for (std::size_t k = 0; k < 4; ++k) {
+        for (std::size_t i = 0; i < moves.Reader[k].size(); ++i)
+            out << MoveNames[k] << ",reader," << i + 1 << "," << moves.Reader[k][i].Bytes << ","
+                << moves.Reader[k][i].Ms << ",\n";
+        for (std::size_t i = 0; i < moves.Less[k].size(); ++i)
+            out << MoveNames[k] << ",less," << i + 1 << "," << moves.Less[k][i].Bytes << "," << moves.Less[k][i].Ms
+                << ",\n";
+    }
+    auto menu = [&out](const char* name, const std::vector<MenuMove>& list) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            out << name << ",reader," << i + 1 << "," << list[i].Bytes << ",," << list[i].Needed.Bytes << "\n";
+    };
+    menu("menu bar move", menuBar);
+    menu("menu scroll", menuScroll);
+    menu("pick bar move", pickBar);
+    menu("pick scroll", pickScroll);
+}
+
+void ReportMoves(const MoveSamples& samples)
+{
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::string name = MoveNames[k];
+        const auto& r = samples.Reader[k];
+        const auto& l = samples.Less[k];
+        const double rb = MeanBytes(r), lb = MeanBytes(l);
+        AddRow(name + ": bytes a press (mean of " + std::to_string(r.size()) + ")", rb, lb, 1, "≤ less", rb <= lb);
+        const double rm = Percentile(Times(r), 0.5), lm = Percentile(Times(l), 0.5);
+        AddRow(name + ": key to last byte, median (ms)", rm, lm, 3, "≤ less", rm <= lm);
+        AddRow(name + ": key to last byte, 90th percentile (ms)", Percentile(Times(r), 0.9), Percentile(Times(l), 0.9),
+               3, "—", std::nullopt);
+    }
+}
+
+void ReportMenu(const std::string& name, const std::vector<MenuMove>& moves, const std::string& what)
+{
+    if (moves.empty()) return;
+    double bytes = 0, needed = 0;
+    bool all = true;
+    long worst = 0, worstNeeded = 0;
+    int rows = 0;
+    for (const MenuMove& m : moves) {
+        bytes += static_cast<double>(m.Bytes);
+        needed += static_cast<double>(m.Needed.Bytes);
+        if (m.Bytes > m.Needed.Bytes) all = false;
+        if (m.Bytes - m.Needed.Bytes > worst - worstNeeded || worst == 0) {
+            worst = m.Bytes;
+            worstNeeded = m.Needed.Bytes;
+        }
+        rows = std::max(rows, m.Needed.ChangedRows);
+    }
+    const double n = static_cast<double>(moves.size());
+    AddRow(name + ": bytes a " + what + " (mean of " + std::to_string(moves.size()) + ")", bytes / n, std::nullopt, 1,
+           std::string("≤ its ") + std::to_string(rows) + " changed rows: " + Format(needed / n, 1) + " (each move)",
+           all);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) Fail(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--reader")
+            Options.Reader = value();
+        else if (arg == "--magazine")
+            Options.Magazine = value();
+        else if (arg == "--presses")
+            Options.Presses = std::max(1, std::stoi(value()));
+        else if (arg == "--idle-seconds")
+            Options.IdleSeconds = std::max(1, std::stoi(value()));
+        else if (arg == "--start-ups")
+            Options.StartUps = std::max(1, std::stoi(value()));
+        else if (arg == "--readme")
+            Options.Readme = value();
+        else if (arg == "--micro")
+            Options.MicroResults = value();
+        else if (arg == "--samples")
+            Options.SamplesFile = value();
+        else if (arg == "--strict")
+            Options.Strict = true;
+        else
+            Fail("unknown argument " + arg);
+    }
+    Options.Reader = std::filesystem::absolute(Options.Reader).string();
+    Options.Magazine = std::filesystem::absolute(Options.Magazine).string();
+
+    char scratch[] = "/tmp/quirevale-bench-XXXXXX";
+    if (mkdtemp(scratch) == nullptr) Fail("cannot make a scratch directory");
+    ScratchDir = scratch;
+    LoadArticleText();
+    LessFile = WriteArticleForLess(ScratchDir);
+
+    std::fprintf(stderr, "start-ups...\n");
+    const StartUpFigures startUps = MeasureStartUps();
+
+    std::fprintf(stderr, "paging...\n");
+    PtySession reader, less;
+    StartReader(reader);
+    ExpectText(reader, " Press any key when ready ");
+    ReaderOpensArticle(reader);
+    StartLess(less);
+    Expect(
+        less, [&] { return ShowsPage(less, 1); }, "less's first page");
+    const MoveSamples moves = MeasureMoves(reader, less);
+
+    std::fprintf(stderr, "idling...\n");
+    // Every other screen idles at the same time, each in a reader of its own.
+    std::vector<IdleSession> others(4);
+    others[0].Screen = "title screen";
+    StartReader(others[0].Session);
+    ExpectText(others[0].Session, " Press any key when ready ");
+    others[1].Screen = "issue selection menu";
+    StartReader(others[1].Session);
+    ExpectText(others[1].Session, " Press any key when ready ");
+    SendText(others[1].Session, " ");
+    ExpectText(others[1].Session, " <Esc> Return to DOS ");
+    others[2].Screen = "article menu";
+    StartReader(others[2].Session);
+    ExpectText(others[2].Session, " Press any key when ready ");
+    SendText(others[2].Session, "h");
+    ExpectText(others[2].Session, ArticleMenuStatus(1, static_cast<int>(ContentsOfIssue(MenuIssue).Entries.size())));
+    others[3].Screen = "pick list";
+    StartReader(others[3].Session);
+    ExpectText(others[3].Session, " Press any key when ready ");
+    const bool pickIdle = OpenPickList(others[3].Session);
+    std::vector<PtySession*> idling = {&reader, &less};
+    for (IdleSession& other : others)
+        if (other.Screen != "pick list" || pickIdle) idling.push_back(&other.Session);
+    for (PtySession* s : idling)
+        WaitQuiet(*s, StartQuietMs, StepTimeoutMs);
+    std::vector<IdleFigures> idle;
+    MeasureIdle(idling, idle);
+    for (IdleSession& other : others)
+        EndSession(other.Session);
+
+    std::fprintf(stderr, "menus...\n");
+    const long lessPeak = PeakResidentKiB(less.Child);
+    SendText(less, "q");
+    if (WaitForExit(less, StepTimeoutMs) != 0) Fail("less did not end with 0", &less);
+    EndSession(less);
+
+    const IssueContents& articleIssue = ContentsOfIssue(LongestIssue);
+    SendKey(reader, VTERM_KEY_ESCAPE);
+    ExpectText(reader, ArticleMenuStatus(LongestEntry, static_cast<int>(articleIssue.Entries.size())));
+    SendKey(reader, VTERM_KEY_ESCAPE);
+    ExpectText(reader, " <Esc> Return to DOS ");
+    std::vector<MenuMove> menuBar, menuScroll, pickBar, pickScroll;
+    MeasureArticleMenu(reader, menuBar, menuScroll);
+    SendKey(reader, VTERM_KEY_ESCAPE);
+    ExpectText(reader, " <Esc> Return to DOS ");
+    const bool pickShown = MeasurePickList(reader, pickBar, pickScroll);
+    if (pickShown) {
+        SendKey(reader, VTERM_KEY_ESCAPE);
+        ExpectText(reader, " <Esc> Return to DOS ");
+    }
+    const long readerPeak = PeakResidentKiB(reader.Child);
+    SendKey(reader, VTERM_KEY_ESCAPE);
+    if (WaitForExit(reader, StepTimeoutMs) != 0) Fail("the reader did not end with 0", &reader);
+    EndSession(reader);
+    std::filesystem::remove_all(ScratchDir);
+
+    // The table, in the order of the issue's marks.
+    ReportMoves(moves);
+    if (!Options.SamplesFile.empty()) WriteSamples(moves, menuBar, menuScroll, pickBar, pickScroll);
+    const double readerStart = Percentile(startUps.ReaderMs, 0.5), lessStart = Percentile(startUps.LessMs, 0.5);
+    AddRow("start-up to the first settled screen, median (ms)", readerStart, lessStart, 2, "≤ 2 × less",
+           readerStart <= 2 * lessStart);
+    AddRow("start-up: bytes until the first screen settled", static_cast<double>(startUps.ReaderBytes),
+           static_cast<double>(startUps.LessBytes), 0,
+           std::string("≤ one full-screen paint: ") + std::to_string(startUps.FullPaint),
+           startUps.ReaderBytes <= startUps.FullPaint);
+    const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double idleLimit = 0.001 * Options.IdleSeconds;
+    const std::string idleName = std::string("idle ") + std::to_string(Options.IdleSeconds) + " s";
+    AddRow(idleName + ", viewer: bytes", static_cast<double>(idle[0].Bytes), static_cast<double>(idle[1].Bytes), 0, "0",
+           idle[0].Bytes == 0);
+    AddRow(idleName + ", viewer: CPU (s)", static_cast<double>(idle[0].Ticks) / ticksPerSecond,
+           static_cast<double>(idle[1].Ticks) / ticksPerSecond, 2,
+           std::string("< ") + Format(idleLimit, 3) + " (0.1 %)",
+           static_cast<double>(idle[0].Ticks) / ticksPerSecond < idleLimit);
+    for (std::size_t i = 2; i < idling.size(); ++i) {
+        const IdleSession& other = others[i - 2];
+        AddRow(idleName + ", " + other.Screen + ": bytes", static_cast<double>(idle[i].Bytes), std::nullopt, 0, "0",
+               idle[i].Bytes == 0);
+        AddRow(idleName + ", " + other.Screen + ": CPU (s)", static_cast<double>(idle[i].Ticks) / ticksPerSecond,
+               std::nullopt, 2, std::string("< ") + Format(idleLimit, 3) + " (0.1 %)",
+               static_cast<double>(idle[i].Ticks) / ticksPerSecond < idleLimit);
+    }
+    AddRow("peak resident memory, VmHWM (KiB)", static_cast<double>(readerPeak), static_cast<double>(lessPeak), 0,
+           "≤ less + 1024", readerPeak <= lessPeak + 1024);
+    ReportMenu("article menu, issue 8", menuBar, "bar move");
+    ReportMenu("article menu, issue 8", menuScroll, "scroll");
+    if (pickShown) {
+        ReportMenu("pick list, issue 14", pickBar, "bar move");
+        ReportMenu("pick list, issue 14", pickScroll, "scroll");
+    } else {
+        Notes.push_back("The pick list rows are left out: 'n' showed no list box with its bar on the first title.");
+    }
+    if (!pickIdle) Notes.push_back("No idle row for the pick list: it did not come up.");
+
+    std::string report = RunDescription() + "\n\n" + TableText();
+    for (const std::string& note : Notes)
+        report += "\n" + note + "\n";
+    report += std::string("\n") + std::to_string(MarksMissed) + (MarksMissed == 1 ? " mark" : " marks") + " missed.\n";
+    std::printf("%s", report.c_str());
+    if (!Options.Readme.empty()) {
+        const std::string micro = ReadMicroResults();
+        WriteReadme(report + (micro.empty() ? "" : "\n" + micro));
+    }
+    return Options.Strict && MarksMissed > 0 ? 1 : 0;
+}

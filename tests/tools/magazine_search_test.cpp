@@ -1,0 +1,213 @@
+#include "tools/qvl/magazine_search.h"
+
+#include "app/issues/all_issues.h"
+#include "support/issue_fixture.h"
+#include "tools/qvl/article_text.h"
+#include "tools/qvl_fixture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HoldsCase {
+    std::string Line; // code page 437
+    std::string Word; // UTF-8, as typed
+    bool Holds;
+};
+
+void PrintTo(const HoldsCase& c, std::ostream* os) { *os << "\"" << c.Line << "\" / " << c.Word; }
+
+class LineHoldsWord : public ::testing::TestWithParam<HoldsCase> {};
+
+TEST_P(LineHoldsWord, IgnoresCaseAndMatchesAccentsThroughCodePage437)
+{
+    const HoldsCase& c = GetParam();
+    EXPECT_EQ(LineHolds(c.Line, FoldedWord(c.Word)), c.Holds) << c.Word;
+}
+
+// 0x89 is ë, 0x90 É, 0x82 é, 0xA4 ñ, 0xA5 Ñ, 0x8E Ä, 0x84 ä.
+// clang-format off
+const HoldsCase HoldsCases[] = {
+    {"A WINTER'S TALE", "winter", true},
+    {"a winter's tale", "WINTER", true},
+    {"a winter's tale", "wintry", false},
+    {"Wuthering, by Emily Bront\x89", "brontë", true},
+    {"Wuthering, by Emily Bront\x89", "BRONTË", true},
+    {"Wuthering, by Emily Bront\x89", "bronte", true},
+    {"Wuthering, by Emily Bront\x89", "brontè", false},
+    {"Emily Bronte", "brontë", false},
+    {"\x90mile Zola", "émile", true},
+    {"\x90mile Zola", "emile", true},
+    {"\x82mile Zola", "ÉMILE", true},
+    {"La Ca\xA4" "ada", "CAÑADA", true},
+    {"LA CA\xA5" "ADA", "cañada", true},
+    {"\x8E" "rger", "ärger", true},
+    {"frost fair", "frost fair", true},
+    {"frost  fair", "frost fair", false},
+    {"short", "shorter", false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Words, LineHoldsWord, ::testing::ValuesIn(HoldsCases));
+
+TEST(FoldedWord, RefusesEmptyWordsAndBytesThatAreNotUtf8)
+{
+    EXPECT_THROW(FoldedWord(""), UsageError);
+    EXPECT_THROW(FoldedWord("bront\xEB"), UsageError); // Latin-1, not UTF-8
+    EXPECT_THROW(FoldedWord("\xC3"), UsageError);
+}
+
+// The sample magazine as the current folder.
+class SearchSample : public ::testing::Test {
+  protected:
+    void SetUp() override { fs::current_path(SampleMagazine()); }
+    void TearDown() override { fs::current_path(Previous); }
+    fs::path Previous = fs::current_path();
+};
+
+// The longest word of an article's line, as a search would be typed.
+std::string LongestWord(const std::string& line)
+{
+    std::string longest, word;
+    for (char c : line + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            word += c;
+        else {
+            if (word.size() > longest.size()) longest = word;
+            word.clear();
+        }
+    }
+    return longest;
+}
+
+TEST_F(SearchSample, FindsEachArticleByAWordOfItsOwn)
+{
+    for (int issue = 1; issue <= IssueCount; issue += 4) {
+        const IssueContents& contents = ContentsOfIssue(issue);
+        for (int entry = 1; entry <= static_cast<int>(contents.Entries.size()); entry += 6) {
+            const std::vector<std::string> lines = LoadArticleText(contents, entry);
+            int lineNumber = 0;
+            std::string word;
+            for (std::size_t i = 0; i < lines.size() && word.size() < 6; ++i) {
+                word = LongestWord(lines[i]);
+                lineNumber = static_cast<int>(i) + 1;
+            }
+            ASSERT_GE(word.size(), 6u) << "issue " << issue << " entry " << entry;
+
+            const std::vector<SearchWord> words{FoldedWord(word)};
+            const SearchResult result = SearchMagazine(words);
+            const auto hit = std::find_if(result.Hits.begin(), result.Hits.end(),
+                                          [&](const SearchHit& h) { return h.Issue == issue && h.Entry == entry; });
+            ASSERT_NE(hit, result.Hits.end()) << word << " in issue " << issue << " entry " << entry;
+            EXPECT_LE(hit->Line, lineNumber);
+            EXPECT_EQ(hit->Text, lines[hit->Line - 1]);
+            EXPECT_TRUE(LineHolds(hit->Text, words[0]));
+            for (int earlier = 1; earlier < hit->Line; ++earlier)
+                EXPECT_FALSE(LineHolds(lines[earlier - 1], words[0]));
+        }
+    }
+}
+
+TEST_F(SearchSample, CapitalsFindTheSameArticles)
+{
+    const std::vector<SearchWord> small{FoldedWord("winter")}, capitals{FoldedWord("WINTER")};
+    const SearchResult a = SearchMagazine(small), b = SearchMagazine(capitals);
+    ASSERT_FALSE(a.Hits.empty());
+    ASSERT_EQ(a.Hits.size(), b.Hits.size());
+    for (std::size_t i = 0; i < a.Hits.size(); ++i) {
+        EXPECT_EQ(a.Hits[i].Issue, b.Hits[i].Issue);
+        EXPECT_EQ(a.Hits[i].Entry, b.Hits[i].Entry);
+        EXPECT_EQ(a.Hits[i].Line, b.Hits[i].Line);
+    }
+}
+
+// Issue 12 alone: entry 1 is lines 1-27, entry 2 lines 29-97, entry 3 lines 120-155.
+std::string IssueTwelveWith(const std::vector<std::pair<int, std::string>>& replaced)
+{
+    std::string text;
+    for (int n = 1; n <= 160; ++n) {
+        std::string line = NumberedLine(n);
+        for (const auto& [at, words] : replaced)
+            if (at == n) line = words;
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+struct SearchCase {
+    std::string Name;
+    std::vector<std::string> Words;
+    int Status;
+    std::vector<std::pair<int, int>> Hits; // entry, article line
+};
+
+class SearchFixture : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchFixture, ListsTheArticlesThatHoldEveryWord)
+{
+    const SearchCase& c = GetParam();
+    const TempFolder folder;
+    folder.Write("QVL-12.TXT",
+                 IssueTwelveWith({{5, "an apple a day"}, {20, "and a pear"}, {40, "apple pie"}, {130, "Pear tart"}}));
+    std::vector<std::string> arguments{"-C", folder.Path().string(), "search"};
+    arguments.insert(arguments.end(), c.Words.begin(), c.Words.end());
+    const ProgramResult result = RunQvl(arguments);
+    EXPECT_EQ(result.Status, c.Status) << result.Err;
+
+    std::vector<std::pair<int, int>> hits;
+    const std::vector<std::string> rows = LinesOf(result.Out);
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        EXPECT_EQ(std::stoi(rows[row].substr(0, 5)), 12);
+        const std::size_t lineAt = rows[0].find("   line") + 2; // the numbers end under "line"
+        hits.emplace_back(std::stoi(rows[row].substr(7, 5)), std::stoi(rows[row].substr(lineAt, 5)));
+    }
+    EXPECT_EQ(hits, c.Hits) << result.Out;
+    // Only issue 12 is there, and the search says so.
+    EXPECT_NE(result.Err.find("searched 1 of 14 issues; no file for issues 1-11, 13-14"), std::string::npos)
+        << result.Err;
+}
+
+// clang-format off
+const SearchCase SearchCases[] = {
+    {"OneWord", {"apple"}, 0, {{1, 5}, {2, 12}}},
+    {"EveryWordMustBeThere", {"apple", "pear"}, 0, {{1, 5}}},
+    {"FirstLineWithAnyWord", {"pear", "apple"}, 0, {{1, 5}}},
+    {"CapitalInTheText", {"pear"}, 0, {{1, 20}, {3, 11}}},
+    {"NothingFound", {"plum"}, 1, {}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Words, SearchFixture, ::testing::ValuesIn(SearchCases),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(SearchFailures, UnreadableIssueFilesAndNoIssueFilesAtAll)
+{
+    const TempFolder empty;
+    ProgramResult result = RunQvl({"-C", empty.Path().string(), "search", "winter"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find("no issue files here"), std::string::npos) << result.Err;
+
+    const TempFolder folder;
+    folder.Write("QVL-12.TXT", IssueTwelveWith({{5, "winter"}}));
+    mkfifo((folder / "QVL-13.TXT").c_str(), 0600);
+    result = RunQvl({"-C", folder.Path().string(), "search", "winter"});
+    EXPECT_EQ(result.Status, 2) << "as grep does, an unreadable file makes the status 2";
+    EXPECT_NE(result.Out.find("  winter"), std::string::npos) << "the readable issue is still searched";
+    EXPECT_NE(result.Err.find("QVL-13.TXT: access denied while opening it, as it is a FIFO"), std::string::npos)
+        << result.Err;
+}
+
+TEST(SearchJson, IsWellFormed)
+{
+    const ProgramResult result = RunQvl({"-C", SampleMagazine().string(), "search", "--json", "winter", "book"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_TRUE(IsJson(result.Out));
+    EXPECT_NE(result.Out.find("\"issue\": 2"), std::string::npos);
+}
+
+} // namespace

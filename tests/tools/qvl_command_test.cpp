@@ -1,0 +1,138 @@
+// The qvl and quirevale programs as a user meets them: help, versions, usage
+// errors and the folder option.
+#include "tools/qvl_fixture.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct UsageCase {
+    std::vector<std::string> Arguments;
+    std::string ErrorHolds;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << "qvl";
+    for (const std::string& argument : c.Arguments)
+        *os << " " << argument;
+}
+
+class QvlUsageError : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(QvlUsageError, ExitsWithStatusTwoAndOneLineOnStandardError)
+{
+    const UsageCase& c = GetParam();
+    std::vector<std::string> arguments{"-C", SampleMagazine().string()};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    const ProgramResult result = RunQvl(arguments);
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_TRUE(result.Err.starts_with("qvl: ")) << result.Err;
+    EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
+    EXPECT_NE(result.Err.find(c.ErrorHolds), std::string::npos) << result.Err;
+}
+
+// clang-format off
+const UsageCase UsageCases[] = {
+    {{}, "no command given"},
+    {{"show"}, "no command \"show\""},
+    {{"--frobnicate", "check"}, "unknown option \"--frobnicate\""},
+    {{"read", "2"}, "read takes ISSUE and ENTRY"},
+    {{"read", "2", "3", "4"}, "read takes ISSUE and ENTRY"},
+    {{"read", "15", "1"}, "no issue \"15\""},
+    {{"read", "0", "1"}, "no issue \"0\""},
+    {{"read", "o", "1"}, "no issue \"o\""},
+    {{"read", "QVL-15.TXT", "1"}, "no issue \"QVL-15.TXT\""},
+    {{"read", "2", "19"}, "issue 2 has no entry \"19\": its entries are 1 to 18"},
+    {{"read", "n", "0"}, "issue 14 has no entry \"0\": its entries are 1 to 25"},
+    {{"read", "2", "3x"}, "issue 2 has no entry \"3x\""},
+    {{"contents", "1", "2"}, "contents takes at most one ISSUE"},
+    {{"contents", "--yaml"}, "unknown option \"--yaml\""},
+    {{"search"}, "search takes at least one WORD"},
+    {{"search", ""}, "an empty word"},
+    {{"check", "3"}, "check takes no arguments"},
+    {{"screenshot", "--keys"}, "the option --keys needs a value"},
+    {{"screenshot", "--keys", "Ctrl"}, "no key \"Ctrl\""},
+    {{"screenshot", "-o", "screen.gif"}, "no picture format \"gif\""},
+    {{"screenshot", "-o", "screen"}, "cannot tell the format of"},
+    {{"screenshot", "--format", "png"}, "a PNG needs a file"},
+    {{"-C", "/nonexistent/folder", "check"}, "no folder /nonexistent/folder"},
+    {{"check", "-C", "/etc/passwd"}, "/etc/passwd is not a folder"},
+    {{"read", "1", "1", "-C", "/"}, "issue 1: no file QVL-01.ASC (in any case) in /"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Arguments, QvlUsageError, ::testing::ValuesIn(UsageCases));
+
+TEST(QvlHelp, EveryCommandAnswersHelpOnStandardOutput)
+{
+    for (const std::string command : {"contents", "read", "search", "check", "screenshot"}) {
+        for (const std::string option : {"--help", "-h"}) {
+            const ProgramResult result = RunQvl({command, option});
+            EXPECT_EQ(result.Status, 0) << command;
+            EXPECT_TRUE(result.Out.starts_with("Usage: qvl " + command)) << result.Out;
+            EXPECT_EQ(result.Err, "");
+        }
+    }
+    const ProgramResult result = RunQvl({"--help"});
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_TRUE(result.Out.starts_with("Usage: qvl [-C DIR] COMMAND")) << result.Out;
+    for (const std::string command : {"contents", "read", "search", "check", "screenshot"})
+        EXPECT_NE(result.Out.find("\n  " + command + " "), std::string::npos) << command;
+}
+
+TEST(QvlFolderOption, TakesEveryFormAndAppliesThemInTurn)
+{
+    const std::string magazine = SampleMagazine().string();
+    const std::string parent = SampleMagazine().parent_path().string();
+    const std::string name = SampleMagazine().filename().string();
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-C", magazine, "read", "2", "3"},
+                                                      {"-C" + magazine, "read", "2", "3"},
+                                                      {"--directory=" + magazine, "read", "2", "3"},
+                                                      {"--directory", magazine, "read", "2", "3"},
+                                                      {"read", "2", "3", "-C", magazine},
+                                                      {"-C", parent, "-C", name, "read", "2", "3"}}) {
+        const ProgramResult result = RunQvl(arguments);
+        EXPECT_EQ(result.Status, 0) << arguments[0] << ": " << result.Err;
+        EXPECT_NE(result.Out.find("What's News"), std::string::npos);
+    }
+}
+
+TEST(Versions, BothProgramsTellTheProjectVersion)
+{
+    const ProgramResult qvl = RunQvl({"--version"});
+    EXPECT_EQ(qvl.Status, 0);
+    EXPECT_EQ(qvl.Out, "qvl " QUIREVALE_VERSION "\n");
+    const ProgramResult reader = RunProgram(QUIREVALE_BINARY, {"--version"});
+    EXPECT_EQ(reader.Status, 0);
+    EXPECT_EQ(reader.Out, "quirevale " QUIREVALE_VERSION "\n");
+}
+
+TEST(ReaderArguments, HelpOnStandardOutputAnythingElseRefusedWithStatusTwo)
+{
+    const ProgramResult help = RunProgram(QUIREVALE_BINARY, {"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_TRUE(help.Out.starts_with("Usage: quirevale [--help | --version]\n")) << help.Out;
+    EXPECT_EQ(help.Err, "");
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-h"}, {"QVL-01.ASC"}, {"--help", "--version"}, {"--version", "x"}, {""}}) {
+        const ProgramResult refused = RunProgram(QUIREVALE_BINARY, arguments);
+        EXPECT_EQ(refused.Status, 2) << arguments[0];
+        EXPECT_EQ(refused.Out, "");
+        EXPECT_NE(refused.Err.find("Usage: quirevale [--help | --version]\n"), std::string::npos) << refused.Err;
+    }
+}
+
+TEST(ReaderArguments, WithoutArgumentsStillWantsATerminal)
+{
+    // Standard input is /dev/null here: the reader refuses as it always has,
+    // not with the usage line.
+    const ProgramResult result = RunProgram(QUIREVALE_BINARY, {});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Err.find("Usage"), std::string::npos) << result.Err;
+}
+
+} // namespace

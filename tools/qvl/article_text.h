@@ -1,0 +1,27 @@
+// An article as the reader loads it, through the reader's own loaders running
+// on the headless virtual PC; and qvl read, which prints it.
+#pragma once
+
+#include "app/issue_contents.h"
+#include "tools/qvl/command_line.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Starts the headless virtual PC that the loaders draw their notice on.
+// LoadArticleText starts it itself when it is not running.
+void StartLoaderMachine();
+
+// Entry (1-based) of Issue as the reader puts it into its line buffer: one
+// code page 437 string per line, as many lines as the reader's line count.
+// Throws CommandFailure (status 2) when the file is not there or the reader
+// would stop with a run-time error.
+std::vector<std::string> LoadArticleText(const IssueContents& issue, int entry);
+
+// The reader's run-time error message Output ("Runtime error NNN at ...") in
+// words, for File; empty when Output holds none.
+std::string RunTimeErrorInWords(const std::string& output, const std::string& file);
+
+// Operands: ISSUE ENTRY.
+int ReadCommand(const ParsedArguments& arguments, std::ostream& out);

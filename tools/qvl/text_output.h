@@ -1,0 +1,20 @@
+// Text as qvl prints it: code page 437 bytes as UTF-8, JSON strings, columns
+// and lists of numbers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Code page 437 bytes as UTF-8, each byte as the glyph the reader shows for it.
+std::string Utf8FromCp437(std::string_view cp437);
+// UTF-8 text as a quoted JSON string.
+std::string JsonQuoted(std::string_view utf8);
+// How many characters (code points) UTF-8 text shows.
+std::size_t ShownWidth(std::string_view utf8);
+// Text padded with spaces on the right to Width characters.
+std::string PadRight(std::string_view utf8, std::size_t width);
+// Text padded with spaces on the left to Width characters.
+std::string PadLeft(std::string_view utf8, std::size_t width);
+// Ascending numbers with runs joined: "3, 5-9, 12".
+std::string NumberList(const std::vector<int>& ascending);
