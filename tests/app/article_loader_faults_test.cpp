@@ -84,7 +84,7 @@ struct OddEntryCase {
 void PrintTo(const OddEntryCase& c, std::ostream* os) { *os << c.Name; }
 
 class OddEntries : public ::testing::TestWithParam<OddEntryCase> {
-protected:
+  protected:
     void SetUp() override { ResetHeadless(); }
     void TearDown() override { alarm(0); }
     ScratchDirectory directory;
@@ -129,14 +129,14 @@ struct ChangeCase {
     const char* Name;
     int LinesBefore;
     Change Made;
-    const char* Output; // a run-time error, or empty when the article loads
+    const char* Output;     // a run-time error, or empty when the article loads
     int FileLinesInArticle; // the Editorial's lines that still exist; the rest are empty
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.Name; }
 
 class ChangedFiles : public ::testing::TestWithParam<ChangeCase> {
-protected:
+  protected:
     void SetUp() override { ResetHeadless(); }
     void TearDown() override { alarm(0); }
 
@@ -157,7 +157,8 @@ protected:
         case Change::ShrinksToNothing: fs::resize_file(path, 0); break;
         case Change::GrowsTo2100Lines: {
             std::ofstream out(path, std::ios::binary | std::ios::app);
-            for (int n = 51; n <= 2100; ++n) out << NumberedLine(n) << "\r\n";
+            for (int n = 51; n <= 2100; ++n)
+                out << NumberedLine(n) << "\r\n";
             break;
         }
         }
@@ -183,7 +184,8 @@ TEST_P(ChangedFiles, LoadWhatIsThereAtTheLoad)
     ScriptCall([&] {
         viewerShown = ViewerOnScreen();
         count = ArticleLineCount;
-        for (int y = 1; y <= 24; ++y) rows.push_back(LineNumberOnRow(y));
+        for (int y = 1; y <= 24; ++y)
+            rows.push_back(LineNumberOnRow(y));
     });
     ScriptKeyCode(KeyEsc, 3);
     alarm(HangLimitSeconds);
@@ -220,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, ChangedFiles, ::testing::Values(
 // Contents no issue has
 
 class OddContents : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         StartHeadlessScreen();
@@ -280,7 +282,8 @@ TEST_F(OddContents, EndlessLineGivesItsFirst70CharactersThenEmptyLines)
     {
         std::ofstream out(directory.Path() / IssueTwo, std::ios::binary);
         const std::string block(1 << 20, 'x');
-        for (std::size_t done = 0; done < length; done += block.size()) out << block;
+        for (std::size_t done = 0; done < length; done += block.size())
+            out << block;
     }
     ExpectLoad({std::string(ArticleLineLength, 'x')}, 1, 30);
     ExpectLoad({std::string(ArticleLineLength, 'x')}, 576, 1240);

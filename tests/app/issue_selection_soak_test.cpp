@@ -132,18 +132,20 @@ bool MayClose(const Event& event, Screen screen)
 }
 
 class ReaderSoak : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         for (const IssueCatalogueEntry& issue : IssueCatalogue)
-            if (issue.IssueNumber != MissingIssue) directory_.WriteFile(std::string(issue.FileName), NumberedLines(IssueFileLines));
+            if (issue.IssueNumber != MissingIssue)
+                directory_.WriteFile(std::string(issue.FileName), NumberedLines(IssueFileLines));
     }
 
     [[noreturn]] void Fail(const std::string& what)
     {
         ADD_FAILURE() << "after step " << step_ << " (" << (lastEvent_ ? Describe(*lastEvent_) : "start") << "), seed "
                       << seed_ << ": " << what << "\n"
-                      << ScreenDump() << "\nrecently:\n" << history_;
+                      << ScreenDump() << "\nrecently:\n"
+                      << history_;
         throw SoakFailure{};
     }
 
@@ -187,7 +189,8 @@ protected:
         int topIndex = 0;
         for (int top = 1; top + 12 <= count && topIndex == 0; ++top) {
             bool all = true;
-            for (int row = 1; row <= 13 && all; ++row) all = Trimmed(RowText(6 + row, 18, 47)) == title(top + row - 1);
+            for (int row = 1; row <= 13 && all; ++row)
+                all = Trimmed(RowText(6 + row, 18, 47)) == title(top + row - 1);
             if (all) topIndex = top;
         }
         Require(topIndex >= 1, "the window shows no run of 13 titles");
@@ -199,9 +202,9 @@ protected:
         Require(status.find(" of " + std::to_string(count) + " ") != std::string::npos, "the status counts wrong");
         Require(selection >= 1 && selection <= count, "Selection out of 1.." + std::to_string(count));
         Require(topIndex <= count - 12, "TopIndex past the last full window");
-        Require(selection == topIndex + barRow - 1,
-                "Selection " + std::to_string(selection) + " is not TopIndex " + std::to_string(topIndex) +
-                    " + BarRow " + std::to_string(barRow) + " - 1");
+        Require(selection == topIndex + barRow - 1, "Selection " + std::to_string(selection) + " is not TopIndex " +
+                                                        std::to_string(topIndex) + " + BarRow " +
+                                                        std::to_string(barRow) + " - 1");
         Require(Trimmed(RowText(6 + barRow, 18, 47)) == title(selection), "the bar is not on the selected title");
     }
 
@@ -252,16 +255,18 @@ protected:
         const int last = ArticleLineCount - 23;
         const std::string indicator = RowText(25, 73, 7);
         std::string rows[25];
-        for (int row = 1; row <= 24; ++row) rows[row] = Trimmed(RowText(row, 6, 70));
+        for (int row = 1; row <= 24; ++row)
+            rows[row] = Trimmed(RowText(row, 6, 70));
         bool found = false;
         for (int topLine = 1; topLine <= last && !found; ++topLine) {
             bool all = true;
-            for (int row = 1; row <= 24 && all; ++row) all = rows[row] == Trimmed(ArticleSlot(topLine + row - 1));
+            for (int row = 1; row <= 24 && all; ++row)
+                all = rows[row] == Trimmed(ArticleSlot(topLine + row - 1));
             const std::string want = topLine == 1 ? " Begin " : topLine == last ? "  End  " : " More  ";
             found = all && indicator == want;
         }
-        Require(found, "no TopLine in 1.." + std::to_string(last) + " shows this page with indicator \"" + indicator +
-                           "\"");
+        Require(found,
+                "no TopLine in 1.." + std::to_string(last) + " shows this page with indicator \"" + indicator + "\"");
     }
 
     void Check()
@@ -279,16 +284,18 @@ protected:
         if (previous_ && lastEvent_) {
             const int from = Level(*previous_), to = Level(*screen);
             if (to < from) {
-                Require(MayClose(*lastEvent_, *previous_), "left the " + std::string(ScreenNames[int(*previous_)]) +
-                                                               " without Esc");
-                Require(to == from - 1, "Esc closed two levels at once, from the " +
-                                            std::string(ScreenNames[int(*previous_)]));
+                Require(MayClose(*lastEvent_, *previous_),
+                        "left the " + std::string(ScreenNames[int(*previous_)]) + " without Esc");
+                Require(to == from - 1,
+                        "Esc closed two levels at once, from the " + std::string(ScreenNames[int(*previous_)]));
             }
             if (*previous_ == Screen::Viewer && to == 1)
                 Require(issue_ == viewedIssue_, "back from the viewer in another issue's menu");
         }
         if (*screen == Screen::Viewer && previous_ != Screen::Viewer) viewedIssue_ = issue_;
-        history_ += std::to_string(issue_) + " " + std::to_string(VirtualNowMs()) + " " + std::string(ScreenNames[int(*screen)]) + (lastEvent_ ? " after " + Describe(*lastEvent_) : "") + "\n";
+        history_ += std::to_string(issue_) + " " + std::to_string(VirtualNowMs()) + " " +
+                    std::string(ScreenNames[int(*screen)]) + (lastEvent_ ? " after " + Describe(*lastEvent_) : "") +
+                    "\n";
         if (history_.size() > 2000) history_.erase(0, history_.size() - 2000);
         ++visits_[int(*screen)];
         previous_ = screen;
@@ -318,7 +325,8 @@ protected:
             const RunOutcome outcome = RunReaderScripted(true);
             if (outcome.WaitingForInput) break;
             ++runs_;
-            Require(outcome.Exited && outcome.ExitCode == 0, "the program ended with " + std::to_string(outcome.ExitCode));
+            Require(outcome.Exited && outcome.ExitCode == 0,
+                    "the program ended with " + std::to_string(outcome.ExitCode));
             Require(previous_ && Level(*previous_) == 0 && lastEvent_ && IsEsc(*lastEvent_),
                     "the program ended from the " + std::string(previous_ ? ScreenNames[int(*previous_)] : "start") +
                         " on " + (lastEvent_ ? Describe(*lastEvent_) : "nothing"));
@@ -358,7 +366,8 @@ TEST_F(ReaderSoak, RandomKeysAndMouseKeepEveryScreenConsistent)
         EXPECT_GT(visits_[screen], 0) << "never saw the " << ScreenNames[screen];
     RecordProperty("steps", done);
     RecordProperty("runs", runs_);
-    for (int screen = 0; screen < 5; ++screen) RecordProperty(ScreenNames[screen], visits_[screen]);
+    for (int screen = 0; screen < 5; ++screen)
+        RecordProperty(ScreenNames[screen], visits_[screen]);
 }
 
 } // namespace

@@ -43,7 +43,8 @@ struct ModelFile {
     {
         TextModel model(bytes);
         std::string_view line;
-        while (model.Next(line)) Lines.emplace_back(line.substr(0, std::min(line.size(), ArticleLineLength)));
+        while (model.Next(line))
+            Lines.emplace_back(line.substr(0, std::min(line.size(), ArticleLineLength)));
     }
     std::string_view Line(long n) const
     {
@@ -70,9 +71,12 @@ void CheckBuffer(const ExpectedLoad& expected)
     for (int k = 1; k <= MaxArticleLines; ++k) {
         const ArticleLine& slot = ArticleLines[k];
         FUZZ_CHECK(slot.Size() <= ArticleLineLength);
-        if (k <= copied) FUZZ_CHECK(slot.View() == expected.Slots[k - 1]);
-        else if (k <= count) FUZZ_CHECK(slot.Size() == 0);
-        else FUZZ_CHECK(slot.View() == Canary);
+        if (k <= copied)
+            FUZZ_CHECK(slot.View() == expected.Slots[k - 1]);
+        else if (k <= count)
+            FUZZ_CHECK(slot.Size() == 0);
+        else
+            FUZZ_CHECK(slot.View() == Canary);
     }
 }
 
@@ -110,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ModelFile model(bytes);
 
     StartScreen();
-    for (ArticleLine& slot : ArticleLines) slot.Assign(Canary);
+    for (ArticleLine& slot : ArticleLines)
+        slot.Assign(Canary);
     ArticleLineCount = -1;
     BindTextFile(IssueFile, File().Name());
 
@@ -118,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!composite) {
         const long start = first > 1 ? first : 1;
         const int lines = std::min(LinesIn(first, last), int{MaxArticleLines});
-        for (int k = 0; k < lines; ++k) expected.Slots.push_back(model.Line(start + k));
+        for (int k = 0; k < lines; ++k)
+            expected.Slots.push_back(model.Line(start + k));
         expected.FillUp = true;
         LoadArticle(first, last);
     } else {

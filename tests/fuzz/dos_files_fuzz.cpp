@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!text.empty()) {
             std::string line;
             line.reserve(longLine + text.size());
-            while (line.size() < longLine) line += text;
+            while (line.size() < longLine)
+                line += text;
             bytes = line + "\r\n" + bytes;
         }
     }

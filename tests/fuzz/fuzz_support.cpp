@@ -21,10 +21,7 @@ void MemoryFile::Fill(std::string_view bytes)
     }
 }
 
-TextModel::TextModel(std::string_view bytes)
-    : text_(bytes.substr(0, bytes.find('\x1a')))
-{
-}
+TextModel::TextModel(std::string_view bytes) : text_(bytes.substr(0, bytes.find('\x1a'))) {}
 
 bool TextModel::Next(std::string_view& line)
 {

@@ -22,13 +22,13 @@
 // A file that lives only in memory, reached through /proc/self/fd: the reader
 // opens it by name like any issue file, and nothing touches the disk.
 class MemoryFile {
-public:
+  public:
     MemoryFile();
     // Replaces the whole content.
     void Fill(std::string_view bytes);
     const std::string& Name() const { return name_; }
 
-private:
+  private:
     int descriptor_ = -1;
     std::string name_;
 };
@@ -37,12 +37,12 @@ private:
 // the first Ctrl-Z or the end; a line ends at CR, and an LF right after the
 // CR belongs to that end; any other byte, a bare LF included, is text.
 class TextModel {
-public:
+  public:
     explicit TextModel(std::string_view bytes);
     // The next line, or nothing once the text has ended (then every call gives nothing).
     bool Next(std::string_view& line);
 
-private:
+  private:
     std::string_view text_;
     std::size_t position_ = 0;
 };

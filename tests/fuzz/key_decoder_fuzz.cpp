@@ -96,8 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int64_t step = input.ConsumeIntegralInRange<std::int64_t>(0, 80);
         const bool bytesFirst = input.ConsumeBool();
         const std::optional<std::int64_t> deadline = KeyDecoderDeadline(decoder);
-        if (deadline && !bytesFirst && *deadline <= now + step) ExpireAt(decoder, *deadline);
-        else if (input.ConsumeBool()) ExpireAt(decoder, now); // an early wake-up, as from a signal
+        if (deadline && !bytesFirst && *deadline <= now + step)
+            ExpireAt(decoder, *deadline);
+        else if (input.ConsumeBool())
+            ExpireAt(decoder, now); // an early wake-up, as from a signal
         now += step;
         CheckPendingState(decoder);
     }

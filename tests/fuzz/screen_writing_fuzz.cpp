@@ -23,8 +23,21 @@ namespace {
 constexpr int MaxOperations = 64;
 
 enum class Operation : std::uint8_t {
-    ShowText, ShowCentred, BlankArea, RecolourArea, DrawFrame, DrawFilledFrame, DrawVerticalLine,
-    FillAreaWithChar, PokeText, PokeChars, PokeAttrs, RepeatedChar, ClearScreen, Cursor, Retarget,
+    ShowText,
+    ShowCentred,
+    BlankArea,
+    RecolourArea,
+    DrawFrame,
+    DrawFilledFrame,
+    DrawVerticalLine,
+    FillAreaWithChar,
+    PokeText,
+    PokeChars,
+    PokeAttrs,
+    RepeatedChar,
+    ClearScreen,
+    Cursor,
+    Retarget,
 };
 constexpr auto LastOperation = Operation::Retarget;
 
@@ -38,7 +51,8 @@ std::array<Memory, 3> Watched = {{{ColourTextSegment, {}}, {MonoTextSegment, {}}
 
 void TakeSnapshots()
 {
-    for (Memory& memory : Watched) std::memcpy(memory.Before.data(), SegmentBytes(memory.Segment), SegmentSize);
+    for (Memory& memory : Watched)
+        std::memcpy(memory.Before.data(), SegmentBytes(memory.Segment), SegmentSize);
 }
 
 void CheckOnlyChanged(std::uint16_t written)
@@ -77,7 +91,8 @@ void CursorOperation(FuzzedDataProvider& input)
 // Runs one operation; returns the segment it may write to.
 std::uint16_t RunOne(FuzzedDataProvider& input)
 {
-    const auto operation = static_cast<Operation>(input.ConsumeIntegralInRange<int>(0, static_cast<int>(LastOperation)));
+    const auto operation =
+        static_cast<Operation>(input.ConsumeIntegralInRange<int>(0, static_cast<int>(LastOperation)));
     const std::uint8_t x1 = input.ConsumeIntegral<std::uint8_t>();
     const std::uint8_t y1 = input.ConsumeIntegral<std::uint8_t>();
     const std::uint8_t x2 = input.ConsumeIntegral<std::uint8_t>();

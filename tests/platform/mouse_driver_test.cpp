@@ -27,7 +27,7 @@ RegisterSet Call(std::uint16_t function, std::uint16_t bx = 0)
 constexpr std::uint8_t Right = 2; // the terminal's number for the right button
 
 class MouseDriver : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         InstallMouseDriver();

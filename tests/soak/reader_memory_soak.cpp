@@ -35,7 +35,8 @@ long ResidentKb(pid_t pid)
 std::string NumberedIssueFile(int lines)
 {
     std::string text;
-    for (int n = 1; n <= lines; ++n) text += "line " + std::to_string(n) + " of a long soak\r\n";
+    for (int n = 1; n <= lines; ++n)
+        text += "line " + std::to_string(n) + " of a long soak\r\n";
     return text;
 }
 
@@ -57,9 +58,9 @@ TEST(ReaderMemorySoak, RandomInputForAMinuteKeepsMemoryFlat)
 
     std::mt19937 random(6);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    constexpr Key keys[] = {Key::Up,   Key::Down,     Key::PageUp, Key::PageDown, Key::Home,
-                            Key::End,  Key::Enter,    Key::Left,   Key::Right,    Key::F1,
-                            Key::Tab,  Key::Backspace, Key::Insert, Key::Delete};
+    constexpr Key keys[] = {Key::Up,  Key::Down,      Key::PageUp, Key::PageDown, Key::Home,
+                            Key::End, Key::Enter,     Key::Left,   Key::Right,    Key::F1,
+                            Key::Tab, Key::Backspace, Key::Insert, Key::Delete};
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -103,7 +104,8 @@ TEST(ReaderMemorySoak, RandomInputForAMinuteKeepsMemoryFlat)
     }
     ASSERT_GT(static_cast<int>(samples.size()), WarmUpSeconds) << "too short a run to judge";
     long peak = 0;
-    for (std::size_t i = WarmUpSeconds; i < samples.size(); ++i) peak = std::max(peak, samples[i]);
+    for (std::size_t i = WarmUpSeconds; i < samples.size(); ++i)
+        peak = std::max(peak, samples[i]);
     const long base = samples[WarmUpSeconds - 1];
     std::printf("%ld events in %d s; resident %ld KB after %d s, %ld KB at the end, %ld KB at most\n", events, seconds,
                 base, WarmUpSeconds, samples.back(), peak);

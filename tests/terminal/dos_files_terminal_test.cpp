@@ -24,7 +24,8 @@ constexpr const char* WatchedCalls = "trace=open,openat,openat2,creat,truncate,f
 std::string NumberedIssueFile(int lines)
 {
     std::string text;
-    for (int n = 1; n <= lines; ++n) text += "line " + std::to_string(n) + "\r\n";
+    for (int n = 1; n <= lines; ++n)
+        text += "line " + std::to_string(n) + "\r\n";
     return text;
 }
 
@@ -103,7 +104,8 @@ TEST(DosFilesTerminal, WholeSessionOpensNothingForWriting)
     wait(" <Esc> Return to DOS ");
     term.SendBytes("b");
     wait(" Article Selection: 1 of 18 ");
-    for (int i = 0; i < 6; ++i) term.SendKey(Key::Down);
+    for (int i = 0; i < 6; ++i)
+        term.SendKey(Key::Down);
     wait(" Article Selection: 7 of 18 ");
     term.SendKey(Key::Enter);
     wait("Esc-Return to menu");
@@ -145,7 +147,8 @@ TEST(DosFilesTerminal, WholeSessionOpensNothingForWriting)
         }
     }
     EXPECT_GE(issueOpens, 2) << "the trace saw the issue files opened";
-    for (const std::string& offence : offences) ADD_FAILURE() << "writes to disk: " << offence;
+    for (const std::string& offence : offences)
+        ADD_FAILURE() << "writes to disk: " << offence;
 }
 
 } // namespace

@@ -27,7 +27,8 @@ const std::string SizeNotice = "needs a terminal of 80x25";
 std::string NumberedIssueFile(int lines)
 {
     std::string text;
-    for (int n = 1; n <= lines; ++n) text += "line " + std::to_string(n) + "\r\n";
+    for (int n = 1; n <= lines; ++n)
+        text += "line " + std::to_string(n) + "\r\n";
     return text;
 }
 
@@ -55,7 +56,7 @@ struct WayOutCase {
     const char* Name;
     Place At;
     Action Does;
-    int SignalSent;     // for Signal and Hangup
+    int SignalSent; // for Signal and Hangup
     int ExitCode;
     const char* Printed; // the line the program leaves below the shell's, if any
 };
@@ -63,11 +64,13 @@ struct WayOutCase {
 void PrintTo(const WayOutCase& c, std::ostream* os) { *os << c.Name; }
 
 class WaysOut : public ::testing::TestWithParam<WayOutCase> {
-protected:
+  protected:
     PtyTerminal& Start(bool jobControl, bool issueTwoIsDirectory)
     {
-        if (issueTwoIsDirectory) std::filesystem::create_directory(directory_.Path() + "/QVL-02.TXT");
-        else directory_.WriteFile("QVL-02.TXT", NumberedIssueFile(2100));
+        if (issueTwoIsDirectory)
+            std::filesystem::create_directory(directory_.Path() + "/QVL-02.TXT");
+        else
+            directory_.WriteFile("QVL-02.TXT", NumberedIssueFile(2100));
         directory_.WriteFile("QVL-14.TXT", NumberedIssueFile(4311));
         LaunchOptions options;
         options.Program = QUIREVALE_BINARY;
@@ -94,7 +97,8 @@ protected:
         case Place::Viewer:
             term.SendBytes("b");
             if (auto r = term.WaitForText(" Article Selection: 1 of 18 "); !r) return r;
-            for (int i = 0; i < 6; ++i) term.SendKey(Key::Down);
+            for (int i = 0; i < 6; ++i)
+                term.SendKey(Key::Down);
             if (auto r = term.WaitForText(" Article Selection: 7 of 18 "); !r) return r;
             term.SendKey(Key::Enter);
             if (auto r = term.WaitForText(ViewerLegend); !r) return r;
@@ -160,7 +164,8 @@ protected:
         EXPECT_EQ(term.RowText(1), padded("before-line")) << term.Dump();
         EXPECT_EQ(term.RowText(2), padded("$ quirevale")) << term.Dump();
         EXPECT_EQ(term.RowText(3), padded(printed)) << term.Dump();
-        for (int row = 4; row <= 25; ++row) EXPECT_EQ(term.RowText(row), padded("")) << "row " << row;
+        for (int row = 4; row <= 25; ++row)
+            EXPECT_EQ(term.RowText(row), padded("")) << "row " << row;
     }
 
     ScratchDirectory directory_;
