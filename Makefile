@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SMOKE_SECONDS ?= 25
 FUZZ_SECONDS ?= 1800
 PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libvterm-dev \
-            clang libclang-rt-14-dev strace
+            clang libclang-rt-14-dev strace libbenchmark-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 
@@ -108,3 +108,18 @@ soak: build
 	cmake --build $(BUILD) --target reader_memory_soak -j $(JOBS)
 	QUIREVALE_SOAK_STEPS=$(SOAK_STEPS) $(BUILD)/tests/unit_tests --gtest_filter='ReaderSoak.*'
 	QUIREVALE_SOAK_SECONDS=$(SOAK_SECONDS) $(BUILD)/tests/reader_memory_soak
+
+# Benchmarks, in a Release build of their own: the reader against less in
+# 80x25 pseudo-terminals, then the micro-benchmarks. The latest table goes
+# into bench/README.md with the date; bench/README.md explains the method.
+BENCH_BUILD ?= build-release
+
+.PHONY: bench
+
+bench: deps
+	@command -v less >/dev/null 2>&1 || { echo "Installing missing packages: less"; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq less; }
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(BENCH_BUILD) --target terminal_bench micro_bench -j $(JOBS)
+	$(BENCH_BUILD)/bench/micro_bench --benchmark_out=$(BENCH_BUILD)/bench/micro.txt --benchmark_out_format=console
+	$(BENCH_BUILD)/bench/terminal_bench --micro $(BENCH_BUILD)/bench/micro.txt --readme bench/README.md

@@ -30,8 +30,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -205,11 +207,22 @@ int main(int argc, char** argv)
     std::vector<char*> args = {argv[0]};
     std::string noColour = "--benchmark_color=false";
     args.push_back(noColour.data());
+    // The loaders run in the magazine's directory: a results file named
+    // relative to where the program was started is named in full.
+    std::vector<std::string> rewritten;
+    rewritten.reserve(static_cast<std::size_t>(argc));
+    constexpr std::string_view OutFlag = "--benchmark_out=";
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--magazine") == 0 && i + 1 < argc)
+        const std::string_view arg = argv[i];
+        if (arg == "--magazine" && i + 1 < argc) {
             magazine = argv[++i];
-        else
+        } else if (arg.starts_with(OutFlag) && arg.size() > OutFlag.size() && arg[OutFlag.size()] != '/') {
+            rewritten.push_back(std::string(OutFlag) +
+                                std::filesystem::absolute(std::string(arg.substr(OutFlag.size()))).string());
+            args.push_back(rewritten.back().data());
+        } else {
             args.push_back(argv[i]);
+        }
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());

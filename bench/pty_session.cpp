@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,30 @@ int ColourIndex(const VTermColor& colour, bool isDefault)
 
 } // namespace
 
+void ChooseCpus(int& benchCpu, int& programCpu)
+{
+    benchCpu = programCpu = -1;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    // From the last: the first CPUs tend to take the interrupts.
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        if (programCpu < 0)
+            programCpu = cpu;
+        else if (benchCpu < 0)
+            benchCpu = cpu;
+    }
+    if (benchCpu < 0) programCpu = -1; // one CPU: nothing to choose
+}
+
+void PinToCpu(int cpu)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
 bool StartSession(PtySession& session, const LaunchSpec& spec)
 {
     session = PtySession{};
@@ -112,6 +137,7 @@ bool StartSession(PtySession& session, const LaunchSpec& spec)
         return false;
     }
     if (pid == 0) {
+        if (spec.Cpu >= 0) PinToCpu(spec.Cpu);
         if (!spec.Directory.empty() && chdir(spec.Directory.c_str()) != 0) _exit(126);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);

@@ -42,6 +42,7 @@ struct LaunchSpec {
     std::string Directory;         // empty: the benchmark's own
     // Over the benchmark's environment; an empty value removes the variable.
     std::vector<std::pair<std::string, std::string>> Environment;
+    int Cpu = -1; // the one CPU the program runs on; -1: any
 };
 
 struct PtySession {
@@ -57,6 +58,12 @@ struct PtySession {
     int ExitStatus = -1;
     std::string* KeySink = nullptr;
 };
+
+// Two different CPUs to run on where there are two, one for the benchmark
+// and one for the programs, so that neither waits for the other.
+void ChooseCpus(int& benchCpu, int& programCpu);
+// Keeps the calling process on one CPU.
+void PinToCpu(int cpu);
 
 // Starts the program; false (with the reason on stderr) when it cannot.
 bool StartSession(PtySession& session, const LaunchSpec& spec);

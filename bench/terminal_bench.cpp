@@ -195,10 +195,12 @@ int FindInRow(const PtySession& session, int row, const std::u32string& glyphs)
 
 std::string LessFile;
 std::string ScratchDir;
+int BenchCpu = -1, ProgramCpu = -1;
 
 void StartReader(PtySession& session)
 {
-    if (!StartSession(session, {{Options.Reader}, Options.Magazine, {}})) Fail("cannot start " + Options.Reader);
+    if (!StartSession(session, {{Options.Reader}, Options.Magazine, {}, ProgramCpu}))
+        Fail("cannot start " + Options.Reader);
 }
 
 void StartLess(PtySession& session)
@@ -206,7 +208,7 @@ void StartLess(PtySession& session)
     std::vector<std::string> argv = {"less"};
     argv.insert(argv.end(), LessOptions.begin(), LessOptions.end());
     argv.push_back(LessFile);
-    if (!StartSession(session, {argv, ScratchDir, LessEnvironment})) Fail("cannot start less");
+    if (!StartSession(session, {argv, ScratchDir, LessEnvironment, ProgramCpu})) Fail("cannot start less");
 }
 
 void Expect(PtySession& session, const std::function<bool()>& condition, const std::string& what,
@@ -412,7 +414,11 @@ std::string RunDescription()
     return std::string("Run of ") + date + " on " + system.sysname + " " + system.release + " " + system.machine +
            ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " CPUs; " + less + ", run as `less" + options +
            "`; " + std::to_string(Options.Presses) + " presses a key, " + std::to_string(Options.IdleSeconds) +
-           " s of idling, " + std::to_string(Options.StartUps) + " start-ups each.";
+           " s of idling, " + std::to_string(Options.StartUps) + " start-ups each" +
+           (ProgramCpu >= 0 ? "; the programs on CPU " + std::to_string(ProgramCpu) + ", the benchmark on CPU " +
+                                  std::to_string(BenchCpu)
+                            : std::string()) +
+           ".";
 }
 
 void WriteReadme(const std::string& report)
@@ -595,13 +601,37 @@ bool MeasurePickList(PtySession& reader, std::vector<MenuMove>& barMoves, std::v
     return true;
 }
 
-struct IdleSession {
-    std::string Screen;
+// ---- Idling --------------------------------------------------------------------
+
+struct IdleScreen {
+    std::string Name;
     PtySession Session;
+    bool Shown = false; // the screen came up
 };
 
-IdleFigures MeasureIdle(std::vector<PtySession*> sessions, std::vector<IdleFigures>& figures)
+// Readers of their own on the other screens, to idle beside the viewer.
+void OpenIdleScreens(std::array<IdleScreen, 4>& screens)
 {
+    const char* names[] = {"title screen", "issue selection menu", "article menu", "pick list"};
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        IdleScreen& screen = screens[i];
+        screen.Name = names[i];
+        StartReader(screen.Session);
+        ExpectText(screen.Session, " Press any key when ready ");
+        screen.Shown = true;
+    }
+    SendText(screens[1].Session, " ");
+    ExpectText(screens[1].Session, " <Esc> Return to DOS ");
+    SendText(screens[2].Session, std::string(1, static_cast<char>('a' + MenuIssue - 1)));
+    ExpectText(screens[2].Session, ArticleMenuStatus(1, static_cast<int>(ContentsOfIssue(MenuIssue).Entries.size())));
+    screens[3].Shown = OpenPickList(screens[3].Session);
+}
+
+// Bytes and CPU ticks of each session over the idle time, all at once.
+std::vector<IdleFigures> MeasureIdle(const std::vector<PtySession*>& sessions)
+{
+    for (PtySession* s : sessions)
+        WaitQuiet(*s, StartQuietMs, StepTimeoutMs);
     std::vector<std::size_t> bytes;
     std::vector<long> ticks;
     for (PtySession* s : sessions) {
@@ -612,11 +642,11 @@ IdleFigures MeasureIdle(std::vector<PtySession*> sessions, std::vector<IdleFigur
     while (BenchClock::now() - start < std::chrono::seconds(Options.IdleSeconds))
         for (PtySession* s : sessions)
             PumpOutput(*s, 10);
-    figures.clear();
+    std::vector<IdleFigures> figures;
     for (std::size_t i = 0; i < sessions.size(); ++i)
         figures.push_back(
             {static_cast<long>(sessions[i]->BytesReceived - bytes[i]), CpuTicks(sessions[i]->Child) - ticks[i]});
-    return figures.front();
+    return figures;
 }
 
 // ---- Report --------------------------------------------------------------------
@@ -722,6 +752,8 @@ int main(int argc, char** argv)
     ScratchDir = scratch;
     LoadArticleText();
     LessFile = WriteArticleForLess(ScratchDir);
+    ChooseCpus(BenchCpu, ProgramCpu);
+    if (BenchCpu >= 0) PinToCpu(BenchCpu);
 
     std::fprintf(stderr, "start-ups...\n");
     const StartUpFigures startUps = MeasureStartUps();
@@ -738,32 +770,17 @@ int main(int argc, char** argv)
 
     std::fprintf(stderr, "idling...\n");
     // Every other screen idles at the same time, each in a reader of its own.
-    std::vector<IdleSession> others(4);
-    others[0].Screen = "title screen";
-    StartReader(others[0].Session);
-    ExpectText(others[0].Session, " Press any key when ready ");
-    others[1].Screen = "issue selection menu";
-    StartReader(others[1].Session);
-    ExpectText(others[1].Session, " Press any key when ready ");
-    SendText(others[1].Session, " ");
-    ExpectText(others[1].Session, " <Esc> Return to DOS ");
-    others[2].Screen = "article menu";
-    StartReader(others[2].Session);
-    ExpectText(others[2].Session, " Press any key when ready ");
-    SendText(others[2].Session, "h");
-    ExpectText(others[2].Session, ArticleMenuStatus(1, static_cast<int>(ContentsOfIssue(MenuIssue).Entries.size())));
-    others[3].Screen = "pick list";
-    StartReader(others[3].Session);
-    ExpectText(others[3].Session, " Press any key when ready ");
-    const bool pickIdle = OpenPickList(others[3].Session);
+    std::array<IdleScreen, 4> others;
+    OpenIdleScreens(others);
     std::vector<PtySession*> idling = {&reader, &less};
-    for (IdleSession& other : others)
-        if (other.Screen != "pick list" || pickIdle) idling.push_back(&other.Session);
-    for (PtySession* s : idling)
-        WaitQuiet(*s, StartQuietMs, StepTimeoutMs);
-    std::vector<IdleFigures> idle;
-    MeasureIdle(idling, idle);
-    for (IdleSession& other : others)
+    std::vector<const IdleScreen*> idleScreens;
+    for (IdleScreen& other : others) {
+        if (!other.Shown) continue;
+        idling.push_back(&other.Session);
+        idleScreens.push_back(&other);
+    }
+    const std::vector<IdleFigures> idle = MeasureIdle(idling);
+    for (IdleScreen& other : others)
         EndSession(other.Session);
 
     std::fprintf(stderr, "menus...\n");
@@ -812,10 +829,10 @@ int main(int argc, char** argv)
            std::string("< ") + Format(idleLimit, 3) + " (0.1 %)",
            static_cast<double>(idle[0].Ticks) / ticksPerSecond < idleLimit);
     for (std::size_t i = 2; i < idling.size(); ++i) {
-        const IdleSession& other = others[i - 2];
-        AddRow(idleName + ", " + other.Screen + ": bytes", static_cast<double>(idle[i].Bytes), std::nullopt, 0, "0",
+        const IdleScreen& other = *idleScreens[i - 2];
+        AddRow(idleName + ", " + other.Name + ": bytes", static_cast<double>(idle[i].Bytes), std::nullopt, 0, "0",
                idle[i].Bytes == 0);
-        AddRow(idleName + ", " + other.Screen + ": CPU (s)", static_cast<double>(idle[i].Ticks) / ticksPerSecond,
+        AddRow(idleName + ", " + other.Name + ": CPU (s)", static_cast<double>(idle[i].Ticks) / ticksPerSecond,
                std::nullopt, 2, std::string("< ") + Format(idleLimit, 3) + " (0.1 %)",
                static_cast<double>(idle[i].Ticks) / ticksPerSecond < idleLimit);
     }
@@ -829,7 +846,7 @@ int main(int argc, char** argv)
     } else {
         Notes.push_back("The pick list rows are left out: 'n' showed no list box with its bar on the first title.");
     }
-    if (!pickIdle) Notes.push_back("No idle row for the pick list: it did not come up.");
+    if (!others[3].Shown) Notes.push_back("No idle row for the pick list: it did not come up.");
 
     std::string report = RunDescription() + "\n\n" + TableText();
     for (const std::string& note : Notes)

@@ -16,10 +16,11 @@
 #include <unistd.h>
 
 // ncursesw takes the terminal over, reads its capabilities and draws the size
-// notice; the page itself is sent from here. The viewer repaints all 24 rows
-// in video memory for a one-line move, and what the terminal needs for that
-// is one scroll and one row: curses' own update sends twice what a pager
-// does, and ends every update with a full attribute reset.
+// notice; the page itself is sent from here, as the changes since the last
+// update. The viewer repaints all 24 rows in video memory for a one-line
+// move, and what the terminal needs for that is one scroll and one row:
+// curses' own update sent half as much again as a pager does, and ended
+// every update with a full attribute reset.
 namespace {
 
 // IBM colour numbers in the terminal's ANSI order: IBM 1 is blue, ANSI 1 red.
@@ -318,9 +319,9 @@ CellLook LookOf(const std::uint8_t* cell)
 
 constexpr int RowBytes = TextColumns * 2;
 
-// What a row of the terminal holds. Looks are compared exactly, blanks too:
-// a terminal keeps the foreground of a blank, and shows it once a character
-// is written there in the colours the cell has.
+// What a row of the terminal holds. Looks are compared exactly, the colours
+// of blanks too: the terminal is to hold the page's cells as they are, not
+// only what shows of them.
 enum class RowState : std::uint8_t {
     Unknown, // anything: every cell is written
     Blank,   // blanks in RowBlank's colours, after a clear or a scroll
@@ -434,17 +435,20 @@ void PutColour(const Sequence& cached, const char* ansi, const char* ibm, int co
         PutSequence(tiparm(ibm, IbmToAnsi[colour & 7] + (colour & 8)));
 }
 
+void ResetPen()
+{
+    PutSequence(Caps.AttributesOff);
+    Pen = Rendition{};
+    PenKnown = true;
+}
+
+// Only what differs is sent; an attribute is switched off by a full reset.
 void SetPen(const Rendition& want)
 {
     if (PenKnown && Pen == want) return;
-    const bool reset = !PenKnown || (Pen.Bold && !want.Bold) || (Pen.Blink && !want.Blink) ||
-                       (Pen.Reverse && !want.Reverse) || (Pen.Underline && !want.Underline) ||
-                       (want.Fore < 0 && Pen.Fore >= 0) || (want.Back < 0 && Pen.Back >= 0);
-    if (reset) {
-        PutSequence(Caps.AttributesOff);
-        Pen = Rendition{};
-        PenKnown = true;
-    }
+    if (!PenKnown || (Pen.Bold && !want.Bold) || (Pen.Blink && !want.Blink) || (Pen.Reverse && !want.Reverse) ||
+        (Pen.Underline && !want.Underline) || (want.Fore < 0 && Pen.Fore >= 0) || (want.Back < 0 && Pen.Back >= 0))
+        ResetPen();
     if (want.Bold && !Pen.Bold) PutSequence(Caps.Bold);
     if (want.Blink && !Pen.Blink) PutSequence(Caps.Blink);
     if (want.Reverse && !Pen.Reverse) PutSequence(Caps.Reverse);
@@ -454,13 +458,6 @@ void SetPen(const Rendition& want)
     if (want.Back >= 0 && want.Back != Pen.Back)
         PutColour(Cached.Background[want.Back & 7], Caps.Background, Caps.IbmBackground, want.Back);
     Pen = want;
-}
-
-void ResetPen()
-{
-    PutSequence(Caps.AttributesOff);
-    Pen = Rendition{};
-    PenKnown = true;
 }
 
 // What an erase or a scroll leaves behind with the current pen: blanks in the
@@ -598,6 +595,7 @@ bool CanScroll(int shift)
 struct ScrollPlan {
     int Top = 0, Bottom = 0, Shift = 0;
     Rendition Erase;
+    std::array<bool, TextRows> Arrives{}; // rows the scroll brings into place
 };
 
 int ScrollCost(const ScrollPlan& plan)
@@ -620,10 +618,11 @@ constexpr int MinimumRowWeight = 16;
 
 int RowWeight(const std::uint8_t* row)
 {
-    const std::uint8_t* last = row + RowBytes - 2;
+    std::array<std::uint16_t, TextColumns> cells;
+    std::memcpy(cells.data(), row, RowBytes);
     int weight = 0;
     for (int c = 0; c < TextColumns - 1; ++c)
-        if (row[2 * c] != last[0] || row[2 * c + 1] != last[1]) ++weight;
+        weight += cells[c] != cells[TextColumns - 1];
     return weight;
 }
 
@@ -660,10 +659,10 @@ bool Arrives(const PageRows& rows, int row, int from)
 
 ScrollCandidate Evaluate(const PageRows& rows, int shift)
 {
-    std::array<bool, TextRows> matched{};
     ScrollCandidate candidate;
     ScrollPlan& plan = candidate.Plan;
-    plan = {TextRows, -1, shift, Rendition{}};
+    plan = {TextRows, -1, shift, Rendition{}, {}};
+    std::array<bool, TextRows>& matched = plan.Arrives;
     for (int t = 0; t < TextRows; ++t) {
         const int s = t + shift;
         if (s < 0 || s >= TextRows || !Arrives(rows, t, s)) continue;
@@ -726,10 +725,12 @@ void MoveRow(int to, int from)
 
 void Scroll(const ScrollPlan& plan)
 {
-    // The vacated rows take the pen's colours, or the default ones.
+    // The vacated rows take the pen's colours, or the default ones. Some
+    // terminals erase with the pen's attributes too: a monochrome page relies
+    // on plain blanks, so the pen goes plain first.
     if (plan.Erase.Back >= 0)
         SetPen(plan.Erase);
-    else if (!PenKnown || (Caps.BackColourErase && !(Pen == Rendition{})))
+    else if (!PenKnown || (!(Pen == Rendition{}) && (Caps.BackColourErase || !Colour)))
         ResetPen();
     const Rendition erased = ErasedLook();
 
@@ -769,7 +770,7 @@ void PaintChanges(const PageRows& rows, const ScrollPlan* plan)
     if (plan != nullptr) {
         Scroll(*plan);
         for (int r = plan->Top; r <= plan->Bottom; ++r)
-            changed[r] = !RowRight(r, rows.Page);
+            changed[r] = !plan->Arrives[r] && !RowRight(r, rows.Page);
     }
     for (int r = 0; r < TextRows; ++r) {
         if (!changed[r]) continue;
@@ -826,11 +827,15 @@ void PresentPage(const std::uint8_t* page)
     std::array<ScrollCandidate, 2> plans;
     const int planned = PlanScrolls(rows, plans);
     const ScrollPlan* chosen = planned > 0 ? &plans[0].Plan : nullptr;
-    // Where the estimate cannot tell, what would be sent decides.
-    if (planned == 2 || (planned == 1 && plans[0].Unsure)) {
+    // Where the estimate cannot tell, what would be sent decides: a second
+    // scroll close behind the first, or a band holding rows that the scroll
+    // neither brings nor clears. Counting costs a paint or two, so a clear
+    // winner goes ahead at once.
+    const int contenders = planned == 2 && 2 * plans[1].Gain > plans[0].Gain ? 2 : 1;
+    if (planned > 0 && (contenders == 2 || plans[0].Unsure)) {
         std::size_t least = BytesToPaint(rows, nullptr);
         chosen = nullptr;
-        for (int i = 0; i < planned; ++i) {
+        for (int i = 0; i < contenders; ++i) {
             const std::size_t bytes = BytesToPaint(rows, &plans[i].Plan);
             if (bytes < least) {
                 least = bytes;
