@@ -72,20 +72,6 @@ bool InIssueKeys(char key) { return key == 27 || (key >= 'A' && key <= 'N'); }
 
 char UpperCase(char key) { return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key; }
 
-void StartUp()
-{
-    StartConsole();
-    InitScreenWriting();
-    InitInput();
-    InitCursorControl();
-    ResetPickListSettings();
-    HideTextCursor();
-    SetConsoleForeground(0);
-    SetConsoleBackground(0);
-    ClearScreen();
-    ShowTitleScreen();
-}
-
 void DrawSelectionMenu()
 {
     DrawFrame(1, 1, 80, 25, 3, 0, 2);
@@ -132,9 +118,23 @@ const std::array<IssueCatalogueEntry, IssueCount> IssueCatalogue = {{
 // clang-format on
 const std::array<FixedString<IssueMenuRowLength>, IssueMenuRowCount> IssueMenuRows = IssueMenuRowsData;
 
+void StartServices()
+{
+    StartConsole();
+    InitScreenWriting();
+    InitInput();
+    InitCursorControl();
+    ResetPickListSettings();
+    HideTextCursor();
+    SetConsoleForeground(0);
+    SetConsoleBackground(0);
+    ClearScreen();
+}
+
 void RunReader()
 {
-    StartUp();
+    StartServices();
+    ShowTitleScreen();
     do {
         ClearScreen();
         LastKey = 0;

@@ -33,6 +33,9 @@ extern char SelectionKey;
 
 // Runs the whole program: start-up, title screen, selection loop, shut-down.
 [[noreturn]] void RunReader();
+// The start-up before the title screen: every service in its order, the
+// cursor hidden, the screen cleared to black.
+void StartServices();
 
 // True when a directory entry of that name, of any kind, exists.
 bool FilePresent(std::string_view name);

@@ -51,12 +51,7 @@ const std::string ExpectedColours[14] = {
 void StartTitleScreen()
 {
     ResetHeadless();
-    StartConsole();
-    InitScreenWriting();
-    InitCursorControl();
-    SetConsoleForeground(0);
-    SetConsoleBackground(0);
-    ClearScreen();
+    StartServices();
     ScriptKey(' ');
     RunScripted([] { ShowTitleScreen(); }, false);
 }

@@ -1,6 +1,7 @@
 #include "support/issue_fixture.h"
 
 #include "app/article_loader.h"
+#include "app/issue_selection.h"
 #include "platform/console.h"
 #include "platform/headless_host.h"
 #include "support/headless_screen.h"
@@ -19,12 +20,7 @@ std::string NumberedLines(int count)
 void StartHeadlessScreen()
 {
     ResetHeadless();
-    StartConsole();
-    InitScreenWriting();
-    InitCursorControl();
-    SetConsoleForeground(0);
-    SetConsoleBackground(0);
-    ClearScreen();
+    StartServices();
 }
 
 std::string ArticleSlot(int k) { return std::string(ArticleLines[k].View()); }

@@ -1,6 +1,7 @@
 #include "tools/qvl/article_text.h"
 
 #include "app/article_loader.h"
+#include "app/issue_selection.h"
 #include "platform/console.h"
 #include "platform/headless_host.h"
 #include "toolkit/cursor_control.h"
@@ -39,12 +40,7 @@ std::string CurrentFolder()
 void StartLoaderMachine()
 {
     ResetHeadless();
-    StartConsole();
-    InitScreenWriting();
-    InitCursorControl();
-    SetConsoleForeground(0);
-    SetConsoleBackground(0);
-    ClearScreen();
+    StartServices();
     MachineStarted = true;
 }
 
