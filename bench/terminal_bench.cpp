@@ -73,10 +73,16 @@ constexpr int PickWindowRows = 17;
 constexpr int PickFirstRow = 5, PickLastRow = 21;
 constexpr int AnsiRed = 1; // the pick list's bar background, IBM colour 4
 
+std::string ScratchDir; // holds the article file for less
+
 [[noreturn]] void Fail(const std::string& what, const PtySession* session = nullptr)
 {
     std::fprintf(stderr, "terminal_bench: %s\n", what.c_str());
     if (session != nullptr) std::fprintf(stderr, "%s", ScreenDump(*session).c_str());
+    if (!ScratchDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(ScratchDir, ignored);
+    }
     std::exit(2);
 }
 
@@ -194,7 +200,6 @@ int FindInRow(const PtySession& session, int row, const std::u32string& glyphs)
 // ---- Sessions ------------------------------------------------------------------
 
 std::string LessFile;
-std::string ScratchDir;
 int BenchCpu = -1, ProgramCpu = -1;
 
 void StartReader(PtySession& session)

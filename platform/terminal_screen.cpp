@@ -689,6 +689,43 @@ ScrollCandidate Evaluate(const PageRows& rows, int shift)
     return candidate;
 }
 
+// The viewer's moves by one line: nearly every changed row stands on the
+// terminal already, one row off. This finds them without the general search,
+// which costs more than the whole rest of such an update.
+bool OneLineScroll(const PageRows& rows, ScrollPlan& plan)
+{
+    for (const int shift : {1, -1}) {
+        if (!CanScroll(shift)) continue;
+        plan = {TextRows, -1, shift, Rendition{}, {}};
+        int changed = 0, matched = 0;
+        bool weighty = false;
+        for (int t = 0; t < TextRows; ++t) {
+            if (!rows.Changed[t]) continue;
+            ++changed;
+            const int s = t + shift;
+            if (s < 0 || s >= TextRows || Rows[s] != RowState::Painted ||
+                std::memcmp(rows.Page + t * RowBytes, Shown.data() + s * RowBytes, RowBytes) != 0)
+                continue;
+            plan.Arrives[t] = true;
+            ++matched;
+            weighty = weighty || RowWeight(rows.Page + t * RowBytes) >= MinimumRowWeight;
+            plan.Top = std::min(plan.Top, std::min(t, s));
+            plan.Bottom = std::max(plan.Bottom, std::max(t, s));
+        }
+        if (matched < 4 || matched + 2 < changed || !weighty) continue;
+        // Every other row of the band is the one the scroll clears.
+        const int vacated = shift > 0 ? plan.Bottom : plan.Top;
+        bool clean = true;
+        for (int t = plan.Top; t <= plan.Bottom && clean; ++t)
+            clean = plan.Arrives[t] || t == vacated;
+        if (!clean) continue;
+        const CellLook last = LookOf(rows.Page + vacated * RowBytes + RowBytes - 2);
+        if (Colour && PageFillsWidth() && last.Code == ' ' && ErasableAs(last.Look)) plan.Erase = last.Look;
+        return true;
+    }
+    return false;
+}
+
 // The two scrolls that look to save the most, best first; how many save anything.
 int PlanScrolls(const PageRows& rows, std::array<ScrollCandidate, 2>& best)
 {
@@ -775,7 +812,7 @@ void PaintChanges(const PageRows& rows, const ScrollPlan* plan)
     for (int r = 0; r < TextRows; ++r) {
         if (!changed[r]) continue;
         PaintRow(r, rows.Page);
-        ShownHash[r] = rows.Hash[r];
+        ShownHash[r] = RowHash(rows.Page + r * RowBytes);
     }
 }
 
@@ -820,6 +857,11 @@ void PresentPage(const std::uint8_t* page)
         anyChanged = anyChanged || rows.Changed[r];
     }
     if (!anyChanged) return;
+    ScrollPlan quick;
+    if (OneLineScroll(rows, quick)) {
+        PaintChanges(rows, &quick);
+        return;
+    }
     for (int r = 0; r < TextRows; ++r) {
         if (rows.Changed[r]) rows.Hash[r] = RowHash(page + r * RowBytes);
         rows.Weight[r] = RowWeight(page + r * RowBytes);
