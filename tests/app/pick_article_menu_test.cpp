@@ -59,16 +59,6 @@ void ExpectListOnItemOne()
     }
 }
 
-// Up, Down, PgUp, PgDn, Home and End as extended keys, the rest typed.
-void ScriptCommand(CommandKey key, int times = 1)
-{
-    for (int i = 0; i < times; ++i) {
-        if (key >= CommandHome)
-            ScriptExtendedKey(static_cast<std::uint8_t>(key - 128));
-        else
-            ScriptKey(key);
-    }
-}
 
 class PickArticleMenuTest : public ::testing::Test {
   protected:

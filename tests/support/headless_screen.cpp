@@ -72,3 +72,11 @@ void ScratchDirectory::WriteFile(const std::string& name, const std::string& byt
     std::ofstream out(path_ / name, std::ios::binary);
     out << bytes;
 }
+
+void ScriptCommand(CommandKey key, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        if (key >= CommandHome) ScriptExtendedKey(static_cast<std::uint8_t>(key - 128));
+        else ScriptKey(key);
+    }
+}

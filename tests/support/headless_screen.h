@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/headless_host.h"
+#include "toolkit/command_keys.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +43,11 @@ private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// Scripts a command key Times over: Up, Down, PgUp, PgDn, Home and End as
+// extended keys; everything else, the mouse's codes 128-133 included, typed
+// as its character.
+void ScriptCommand(CommandKey key, int times = 1);
 
 // Scan codes of the keys the reader's screens use.
 namespace Scan {

@@ -81,17 +81,6 @@ void StartPickList(DisplayAdapter adapter = DisplayAdapter::Vga, bool mouse = fa
         PokeText(1, y, Background, row);
 }
 
-// Up, Down, PgUp, PgDn, Home and End come as extended keys; everything else,
-// the mouse's codes 128-133 included, is typed as its character.
-void ScriptCommand(CommandKey key, int times = 1)
-{
-    for (int i = 0; i < times; ++i) {
-        if (key >= CommandHome)
-            ScriptExtendedKey(static_cast<std::uint8_t>(key - 128));
-        else
-            ScriptKey(key);
-    }
-}
 
 RunOutcome RunPickList(const std::vector<Item>& block)
 {
