@@ -245,7 +245,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     resultsStream.flush();
 
-    CloseTerminalScreen();
+    CloseTerminalScreen(CursorAtClose::BelowPage);
     BytesSentSoFar();
     Draining = false;
     drain.join();

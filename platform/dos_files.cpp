@@ -1,8 +1,11 @@
 #include "platform/dos_files.h"
 
+#include "platform/exit_notes.h"
+#include "platform/host.h"
 #include "platform/program.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -10,6 +13,7 @@
 #include <unistd.h>
 
 std::uint8_t SearchResult = 0;
+FileAccessHook BeforeFileAccess = nullptr;
 
 namespace {
 
@@ -62,15 +66,35 @@ void NameToPath(const String255& name, char (&path)[256])
     path[name.Size()] = '\0';
 }
 
-[[noreturn]] void FailAt(std::uint16_t operation, const TextFile& file, std::uint8_t error)
+[[noreturn]] void FailAt(std::uint16_t operation, const TextFile& file, std::uint8_t error, std::string_view reason)
 {
+    NoteFileFailure(file.Name.View(), reason);
     RunTimeErrorStop(error, FailPlace{operation, file.LineNumber});
+}
+
+[[noreturn]] void FailWithErrno(std::uint16_t operation, const TextFile& file, int error)
+{
+    FailAt(operation, file, DosErrorFor(error), std::strerror(error));
+}
+
+// Each open and read may be slow (a network or removable disk): the loading
+// notice must show meanwhile.
+void BeforeAccess()
+{
+    if (BeforeFileAccess != nullptr) BeforeFileAccess();
+    HostBusy();
+}
+
+const char* NotAFile(const struct stat& info)
+{
+    return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
 }
 
 // Refills the buffer; false at the physical end of the file.
 bool Refill(TextFile& file)
 {
     for (;;) {
+        BeforeAccess();
         ssize_t got = read(file.Descriptor, file.Buffer.data(), file.Buffer.size());
         if (got > 0) {
             file.BufferPos = 0;
@@ -79,7 +103,7 @@ bool Refill(TextFile& file)
         }
         if (got == 0) return false;
         if (errno == EINTR) continue;
-        FailAt(PlaceRead, file, DosErrorFor(errno));
+        FailWithErrno(PlaceRead, file, errno);
     }
 }
 
@@ -166,14 +190,15 @@ void OpenTextFile(TextFile& file)
     // Anything but a regular file is refused before it is opened: opening a
     // device or a socket can fail in ways of its own (a /dev/tty without a
     // controlling terminal, ENXIO) or do something.
+    BeforeAccess();
     struct stat info;
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) FailAt(PlaceOpen, file, AccessDenied);
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) FailAt(PlaceOpen, file, AccessDenied, NotAFile(info));
     // Non-blocking, so that a FIFO put there since cannot hang the open.
     int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) FailAt(PlaceOpen, file, DosErrorFor(errno));
+    if (descriptor < 0) FailWithErrno(PlaceOpen, file, errno);
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(descriptor);
-        FailAt(PlaceOpen, file, AccessDenied);
+        FailAt(PlaceOpen, file, AccessDenied, NotAFile(info));
     }
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     file.Descriptor = descriptor;
@@ -181,7 +206,7 @@ void OpenTextFile(TextFile& file)
 
 void ReadTextLine(TextFile& file, char* text, std::uint8_t& length, std::size_t maxLength)
 {
-    if (file.Descriptor < 0) FailAt(PlaceRead, file, FileNotOpenForInput);
+    if (file.Descriptor < 0) FailAt(PlaceRead, file, FileNotOpenForInput, "file not open for reading");
     ++file.LineNumber;
     length = 0;
     for (;;) {
@@ -201,8 +226,8 @@ void ReadTextLine(TextFile& file, char* text, std::uint8_t& length, std::size_t 
 
 void CloseTextFile(TextFile& file)
 {
-    if (file.Descriptor < 0) FailAt(PlaceClose, file, FileNotOpen);
+    if (file.Descriptor < 0) FailAt(PlaceClose, file, FileNotOpen, "file not open");
     int result = close(file.Descriptor);
     file.Descriptor = -1;
-    if (result != 0 && errno != EINTR) FailAt(PlaceClose, file, DosErrorFor(errno));
+    if (result != 0 && errno != EINTR) FailWithErrno(PlaceClose, file, errno);
 }

@@ -44,5 +44,10 @@ void ReadTextLine(TextFile& file, FixedString<N>& line)
     ReadTextLine(file, line.Chars.data(), line.Length, N);
 }
 
+// For tests: called before each open and read of a text file, to make the
+// disk slow. Nothing by default.
+using FileAccessHook = void (*)();
+extern FileAccessHook BeforeFileAccess;
+
 // The DOS error number for a C library errno.
 std::uint8_t DosErrorFor(int error);

@@ -1,8 +1,10 @@
 #include "platform/headless_host.h"
 
+#include "platform/exit_notes.h"
 #include "platform/host.h"
 #include "platform/keyboard_queue.h"
 #include "platform/mouse_driver.h"
+#include "platform/video_adapter.h"
 
 #include <deque>
 #include <optional>
@@ -27,7 +29,11 @@ std::int64_t Now = 0;
 std::vector<ToneRecord> Tones;
 std::optional<ToneRecord> Sounding;
 std::string Output;
+std::string Errors;
 int Presents = 0;
+std::int64_t LastWaitEnd = 0;
+int BusyPresents = 0;
+std::string BusyPage;
 
 void Deliver(const ScriptEvent& event)
 {
@@ -60,8 +66,13 @@ void ResetHeadless(DisplayAdapter adapter, bool mouse)
     Tones.clear();
     Sounding.reset();
     Output.clear();
+    Errors.clear();
     Presents = 0;
+    LastWaitEnd = 0;
+    BusyPresents = 0;
+    BusyPage.clear();
     ClearKeyboardQueue();
+    ClearClosingNotes();
 }
 
 void ScriptKey(std::uint8_t ch, std::int64_t atMs) { Script.push_back({EventKind::Key, ch, atMs, {}}); }
@@ -118,11 +129,38 @@ bool MouseReportingAtLastWait() { return MouseReporting; }
 const std::vector<ToneRecord>& RecordedTones() { return Tones; }
 std::int64_t VirtualNowMs() { return Now; }
 const std::string& CapturedOutput() { return Output; }
+const std::string& CapturedErrors() { return Errors; }
+void ElapseVirtualTime(std::int64_t ms) { Now += ms; }
+int BusyPresentCount() { return BusyPresents; }
+const std::string& LastBusyPage() { return BusyPage; }
 int PresentCount() { return Presents; }
 
 HostMachine HostStart() { return {Adapter, Mouse}; }
 
+void HostBusy()
+{
+    if (Now - LastWaitEnd < BusyShowMs) return;
+    ++Presents;
+    ++BusyPresents;
+    BusyPage.assign(reinterpret_cast<const char*>(VisibleTextPage()), TextPageBytes);
+    LastWaitEnd = Now;
+}
+
+namespace {
+
+void WaitForInput(std::int64_t timeoutMs);
+
+} // namespace
+
 void HostWaitForInput(std::int64_t timeoutMs)
+{
+    WaitForInput(timeoutMs);
+    LastWaitEnd = Now;
+}
+
+namespace {
+
+void WaitForInput(std::int64_t timeoutMs)
 {
     ++Presents;
     const bool reporting = TakeMouseInterest();
@@ -154,6 +192,8 @@ void HostWaitForInput(std::int64_t timeoutMs)
     Now = deadline;
 }
 
+} // namespace
+
 std::int64_t HostNowMs() { return Now; }
 
 void HostToneOn(unsigned hertz)
@@ -168,5 +208,6 @@ void HostExit(int code, std::string_view message)
 {
     EndTone();
     Output.append(message);
+    Errors.append(ClosingNotes());
     throw ProgramExit{code};
 }

@@ -49,7 +49,14 @@ struct ToneRecord {
 };
 const std::vector<ToneRecord>& RecordedTones();
 std::int64_t VirtualNowMs();
-// What the program wrote to standard output on its way out.
+// What the program wrote to standard output, and to standard error, on its way out.
 const std::string& CapturedOutput();
+const std::string& CapturedErrors();
+// Moves the virtual clock on, as slow work would (a hook of the file layer).
+void ElapseVirtualTime(std::int64_t ms);
+// How many times work that went on too long brought the screen up to date
+// (HostBusy), and the page it showed the last time.
+int BusyPresentCount();
+const std::string& LastBusyPage();
 // How many times the program brought the screen up to date.
 int PresentCount();

@@ -21,6 +21,13 @@ HostMachine HostStart();
 // first input or when the time is up.
 void HostWaitForInput(std::int64_t timeoutMs);
 
+// Called by work that may take long, before each step (a file read): once
+// the program has been busy for about 100 ms since it last waited, the
+// display is brought up to date, so that a notice drawn before the work
+// shows while it goes on. A fast step costs a clock read.
+void HostBusy();
+constexpr std::int64_t BusyShowMs = 100;
+
 // Milliseconds on a monotonic clock.
 std::int64_t HostNowMs();
 
@@ -28,6 +35,7 @@ std::int64_t HostNowMs();
 void HostToneOn(unsigned hertz);
 void HostToneOff();
 
-// Restores what the host changed, writes Message to standard output and ends
-// the program with Code.
+// Restores what the host changed, writes Message to standard output and the
+// closing notes (platform/exit_notes.h) to standard error, and ends the
+// program with Code.
 [[noreturn]] void HostExit(int code, std::string_view message);

@@ -4,10 +4,16 @@
 
 #include <cstdint>
 
+// As many keystrokes as the PC's buffer holds; an extended key is one.
+constexpr unsigned KeyboardBufferKeystrokes = 15;
+
 void ClearKeyboardQueue();
+// When the buffer is full, a new keystroke pushes out the oldest one still
+// waiting: a held key's repeats fill it, and the key pressed after it must
+// not be the one lost.
 void QueueKeyChar(std::uint8_t ch);
 void QueueExtendedKey(std::uint8_t scan);
-// Ctrl-Break: noticed when it is read, ahead of nothing.
+// Ctrl-Break: noticed when it is read. It is never pushed out.
 void QueueBreak();
 bool KeyboardQueueEmpty();
 

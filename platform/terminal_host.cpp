@@ -3,6 +3,7 @@
 // the one wait below sees keys, resizes and requests to stop alike.
 #include "platform/host.h"
 
+#include "platform/exit_notes.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard_queue.h"
 #include "platform/mouse_driver.h"
@@ -27,6 +28,7 @@ int SignalDescriptor = -1;
 sigset_t HandledSignals;
 bool ToneSounding = false;
 bool MouseReportingOn = false;
+std::int64_t LastWaitEnd = 0; // when the program last got control back from a wait
 
 constexpr int ExitTerminalGone = 128 + SIGHUP;
 
@@ -65,12 +67,25 @@ void Suspend()
     MouseReportingChanged(false);
 }
 
+// A mouse report in page cells: the page may stand anywhere in the window.
+TerminalInput RelativeToPage(TerminalInput report)
+{
+    int row = 0, column = 0;
+    TerminalPageOrigin(row, column);
+    report.Column = static_cast<std::uint16_t>(report.Column > column ? report.Column - column : 1);
+    report.Row = static_cast<std::uint16_t>(report.Row > row ? report.Row - row : 1);
+    return report;
+}
+
 void TakeInputs(const DecodedInputs& inputs, bool& happened)
 {
     for (std::size_t i = 0; i < inputs.Count; ++i) {
         const TerminalInput& input = inputs.Items[i];
+        // Behind the size notice the user sees nothing to act on.
+        const bool unseen = TerminalShowsSizeNotice();
         switch (input.Kind) {
         case TerminalInputKind::Key:
+            if (unseen) break;
             if (input.Char != 0) QueueKeyChar(input.Char);
             else QueueExtendedKey(input.Scan);
             happened = true;
@@ -84,7 +99,8 @@ void TakeInputs(const DecodedInputs& inputs, bool& happened)
             happened = true;
             break;
         case TerminalInputKind::Mouse:
-            TakeMouseReport(input);
+            if (unseen) break;
+            TakeMouseReport(RelativeToPage(input));
             happened = true;
             break;
         }
@@ -136,6 +152,7 @@ HostMachine HostStart()
         std::exit(1);
     }
     ResetKeyDecoder(Decoder);
+    LastWaitEnd = HostNowMs();
     return {opened == TerminalOpenResult::Colour ? DisplayAdapter::Vga : DisplayAdapter::Monochrome,
             TerminalReportsMouse()};
 }
@@ -178,9 +195,19 @@ void HostWaitForInput(std::int64_t timeoutMs)
             TakeInputs(ExpireKeyDecoder(Decoder, now), happened);
             happened = true;
         }
-        if (happened) return;
-        if (deadline >= 0 && now >= deadline) return;
+        if (happened || (deadline >= 0 && now >= deadline)) {
+            LastWaitEnd = now;
+            return;
+        }
     }
+}
+
+void HostBusy()
+{
+    const std::int64_t now = HostNowMs();
+    if (now - LastWaitEnd < BusyShowMs) return;
+    PresentTerminalScreen();
+    LastWaitEnd = now;
 }
 
 void HostToneOn(unsigned)
@@ -194,10 +221,12 @@ void HostToneOff() { ToneSounding = false; }
 
 void HostExit(int code, std::string_view message)
 {
-    CloseTerminalScreen();
+    CloseTerminalScreen(code == 0 && message.empty() ? CursorAtClose::PageCursor : CursorAtClose::BelowPage);
     if (!message.empty()) {
         std::fwrite(message.data(), 1, message.size(), stdout);
         std::fflush(stdout);
     }
+    const std::string_view notes = ClosingNotes();
+    if (!notes.empty()) std::fwrite(notes.data(), 1, notes.size(), stderr);
     std::exit(code);
 }

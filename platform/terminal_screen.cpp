@@ -1,6 +1,7 @@
 #include "platform/terminal_screen.h"
 
 #include "platform/cp437.h"
+#include "platform/size_notice.h"
 #include "platform/video_adapter.h"
 
 #include <algorithm>
@@ -51,6 +52,16 @@ void WriteToTerminal(std::string_view bytes)
 }
 
 bool LargeEnough() { return COLS >= TextColumns && LINES >= TextRows; }
+
+// Where the page's top left cell stands on the terminal: the page is centred
+// in a larger window, and the surround keeps the terminal's own colours.
+int OriginRow = 0, OriginColumn = 0;
+
+void PlacePage()
+{
+    OriginRow = LINES > TextRows ? (LINES - TextRows) / 2 : 0;
+    OriginColumn = COLS > TextColumns ? (COLS - TextColumns) / 2 : 0;
+}
 
 // ---- Output: one write per update ------------------------------------------
 
@@ -226,21 +237,22 @@ Sequence ExpandColour(const char* ansi, const char* ibm, int colour)
 void FillSequenceCache()
 {
     for (int column = 0; column < TextColumns; ++column) {
-        Cached.ColumnAddress[column] = Expand(Caps.ColumnAddress, 1, column);
+        Cached.ColumnAddress[column] = Expand(Caps.ColumnAddress, 1, OriginColumn + column);
         Cached.Right[column] = column == 0 ? Sequence{} : Expand(Caps.ParmRight, 1, column);
     }
     for (int row = 0; row < TextRows; ++row) {
-        Cached.RowAddress[row] = Expand(Caps.RowAddress, 1, row);
-        Cached.RowStart[row] = Expand(Caps.CursorAddress, 2, row, 0);
+        Cached.RowAddress[row] = Expand(Caps.RowAddress, 1, OriginRow + row);
+        Cached.RowStart[row] = Expand(Caps.CursorAddress, 2, OriginRow + row, OriginColumn);
     }
     for (int colour = 0; colour < 16; ++colour)
         Cached.Foreground[colour] = ExpandColour(Caps.Foreground, Caps.IbmForeground, colour);
     for (int colour = 0; colour < 8; ++colour)
         Cached.Background[colour] = ExpandColour(Caps.Background, Caps.IbmBackground, colour);
-    Cached.CarriageReturn = Expand(Caps.CarriageReturn);
+    // A return and home reach the page's first column only where it is the terminal's.
+    Cached.CarriageReturn = OriginColumn == 0 ? Expand(Caps.CarriageReturn) : Sequence{};
     Cached.CursorDown = Expand(Caps.CursorDown);
     Cached.CursorRight = Expand(Caps.CursorRight);
-    Cached.CursorHome = Expand(Caps.CursorHome);
+    Cached.CursorHome = OriginColumn == 0 && OriginRow == 0 ? Expand(Caps.CursorHome) : Sequence{};
     Cached.ReturnAndDown = Join(Cached.CarriageReturn, Cached.CursorDown);
     Cached.ScrollForward = Expand(Caps.ScrollForward);
     Cached.ScrollReverse = Expand(Caps.ScrollReverse);
@@ -342,7 +354,9 @@ struct CursorPlace {
     int Row = 0, Column = 0;
 };
 CursorPlace At;
-int RegionTop = -1, RegionBottom = -1; // the scroll region; -1: not known
+// The scroll region in page rows (the whole terminal reaches past the page).
+constexpr int RegionUnknown = INT_MIN;
+int RegionTop = RegionUnknown, RegionBottom = RegionUnknown;
 
 // The cursor visibility as last sent; -1 where the terminal's state is not known.
 int ShownVisibility = -1;
@@ -352,7 +366,7 @@ void ForgetTerminalState()
     ShownValid = false;
     PenKnown = false;
     At.Known = false;
-    RegionTop = RegionBottom = -1;
+    RegionTop = RegionBottom = RegionUnknown;
     ShownVisibility = -1;
 }
 
@@ -383,7 +397,8 @@ bool RowRight(int row, const std::uint8_t* page)
 
 bool CanStepDown()
 {
-    return At.Known && Caps.CursorDown != nullptr && RegionTop >= 0 && At.Row != RegionBottom && At.Row + 1 < LINES;
+    return At.Known && Caps.CursorDown != nullptr && RegionTop != RegionUnknown && At.Row != RegionBottom &&
+           OriginRow + At.Row + 1 < LINES;
 }
 
 Sequence CheapestMove(int row, int column)
@@ -408,7 +423,7 @@ Sequence CheapestMove(int row, int column)
     if (column == 0)
         consider(Cached.RowStart[row]);
     else if (best.Length > Cached.ShortestCursorAddress)
-        consider(Expand(Caps.CursorAddress, 2, row, column));
+        consider(Expand(Caps.CursorAddress, 2, OriginRow + row, OriginColumn + column));
     return best;
 }
 
@@ -419,7 +434,7 @@ void MoveTo(int row, int column)
     if (move.Length != INT_MAX)
         PutSequence(move);
     else
-        PutSequence(tiparm(Caps.CursorAddress, row, column));
+        PutSequence(tiparm(Caps.CursorAddress, OriginRow + row, OriginColumn + column));
     At = {true, row, column};
 }
 
@@ -496,7 +511,7 @@ void PutGlyph(std::uint8_t code)
 // once; that one cell is left as it is.
 bool LastCellUnsafe(int row, int column)
 {
-    return Caps.AutoMargins && !Caps.EatsNewline && row == LINES - 1 && column == COLS - 1;
+    return Caps.AutoMargins && !Caps.EatsNewline && OriginRow + row == LINES - 1 && OriginColumn + column == COLS - 1;
 }
 
 // Gets to Column of Row, rewriting the few right cells in between when that
@@ -560,7 +575,8 @@ void PaintRow(int row, const std::uint8_t* page)
         GoToCell(row, column, cells);
         SetPen(want.Look);
         PutGlyph(want.Code);
-        if (++At.Column >= TextColumns) At.Known = false; // at the margin, or wrapped
+        // At the terminal's margin the cursor may have wrapped or not.
+        if (++At.Column >= TextColumns && OriginColumn + TextColumns >= COLS) At.Known = false;
     }
     std::memcpy(Shown.data() + row * RowBytes, cells, RowBytes);
     Rows[row] = RowState::Painted;
@@ -571,7 +587,7 @@ void PaintRow(int row, const std::uint8_t* page)
 void SetScrollRegion(int top, int bottom)
 {
     if (RegionTop == top && RegionBottom == bottom) return;
-    PutSequence(tiparm(Caps.ScrollRegion, top, bottom));
+    PutSequence(tiparm(Caps.ScrollRegion, OriginRow + top, OriginRow + bottom));
     RegionTop = top;
     RegionBottom = bottom;
     At.Known = false;
@@ -580,8 +596,10 @@ void SetScrollRegion(int top, int bottom)
 void ResetScrollRegion()
 {
     if (Caps.ScrollRegion == nullptr) return;
-    SetScrollRegion(0, LINES - 1);
+    SetScrollRegion(-OriginRow, LINES - 1 - OriginRow);
 }
+
+bool RegionIsWholeTerminal() { return RegionTop == -OriginRow && RegionBottom == LINES - 1 - OriginRow; }
 
 bool CanScroll(int shift)
 {
@@ -894,7 +912,7 @@ void PresentPage(const std::uint8_t* page)
 // there is to see.
 void ClearTerminal()
 {
-    if (RegionTop != 0 || RegionBottom != LINES - 1) ResetScrollRegion();
+    if (!RegionIsWholeTerminal()) ResetScrollRegion();
     ResetPen();
     if (Caps.ClearAll == nullptr) {
         Rows.fill(RowState::Unknown);
@@ -906,7 +924,8 @@ void ClearTerminal()
         SetPen(black);
     }
     PutSequence(Caps.ClearAll);
-    At = {true, 0, 0};
+    At = {OriginRow == 0 && OriginColumn == 0, 0, 0}; // the terminal's home, not the page's
+
     Rows.fill(RowState::Blank);
     RowBlank.fill(ErasedLook());
 }
@@ -914,7 +933,7 @@ void ClearTerminal()
 // The terminal is curses' again: full scroll region, plain attributes.
 void HandBackToCurses()
 {
-    if (RegionTop != 0 || RegionBottom != LINES - 1) ResetScrollRegion();
+    if (!RegionIsWholeTerminal()) ResetScrollRegion();
     if (!PenKnown || !(Pen == Rendition{})) PutSequence(Caps.AttributesOff);
     FlushPending();
     ForgetTerminalState();
@@ -924,11 +943,14 @@ void ShowSizeNotice()
 {
     HandBackToCurses();
     erase();
-    char text[96];
-    std::snprintf(text, sizeof text, "Quirevale needs a terminal of %dx%d; this one is %dx%d.", TextColumns, TextRows,
-                  COLS, LINES);
+    const SizeNotice notice = SizeNoticeFor(COLS, LINES);
     attrset(A_NORMAL);
-    mvaddnstr(0, 0, text, COLS);
+    const int top = LINES > notice.Count ? (LINES - notice.Count) / 2 : 0;
+    for (int i = 0; i < notice.Count && top + i < LINES; ++i) {
+        const std::string_view line = notice.Lines[static_cast<std::size_t>(i)].View();
+        const int width = static_cast<int>(line.size());
+        mvaddnstr(top + i, COLS > width ? (COLS - width) / 2 : 0, line.data(), std::min(width, COLS));
+    }
     curs_set(0);
     clearok(curscr, TRUE); // curses has not seen what the page left on the screen
     refresh();
@@ -940,6 +962,50 @@ void PickUpTerminalSize()
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
         resizeterm(size.ws_row, size.ws_col);
+    PlacePage();
+    FillSequenceCache();
+}
+
+// ---- Growing a small window ------------------------------------------------------
+
+// xterm and the terminals that follow it resize their window on request.
+// tmux and GNU screen would pass it to the terminal around them, whose
+// window holds more than this program.
+struct WindowSize {
+    int Columns = 0, Rows = 0;
+};
+WindowSize SizeBefore, SizeAsked;
+bool SizeRequested = false;
+bool WindowGrown = false; // the terminal took the request
+
+bool TakesSizeRequest()
+{
+    const char* term = std::getenv("TERM");
+    const char* tmux = std::getenv("TMUX");
+    return term != nullptr && std::strncmp(term, "xterm", 5) == 0 && (tmux == nullptr || *tmux == '\0');
+}
+
+void SendSizeRequest(WindowSize size)
+{
+    char request[32];
+    const int length = std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", size.Rows, size.Columns);
+    WriteToTerminal({request, static_cast<std::size_t>(length)});
+}
+
+void AskToGrow()
+{
+    if (LargeEnough() || !TakesSizeRequest()) return;
+    SizeBefore = {COLS, LINES};
+    SizeAsked = {std::max(COLS, TextColumns), std::max(LINES, TextRows)};
+    SendSizeRequest(SizeAsked);
+    SizeRequested = true;
+}
+
+// Only the size the reader asked for is undone: one the user chose since stays.
+void GiveBackSize()
+{
+    if (WindowGrown && COLS == SizeAsked.Columns && LINES == SizeAsked.Rows) SendSizeRequest(SizeBefore);
+    SizeRequested = WindowGrown = false;
 }
 
 } // namespace
@@ -986,16 +1052,20 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
     const int colours = tigetnum("colors");
     const bool canSetColours = (Caps.Foreground != nullptr && Caps.Background != nullptr) ||
                                (Caps.IbmForeground != nullptr && Caps.IbmBackground != nullptr);
-    Colour = has_colors() && colours >= 8 && canSetColours;
+    // NO_COLOR asks every program for its colourless look: here the monochrome display's.
+    const char* noColour = std::getenv("NO_COLOR");
+    Colour = has_colors() && colours >= 8 && canSetColours && (noColour == nullptr || *noColour == '\0');
     SixteenColours = Colour && colours >= 16 && tigetnum("pairs") >= 16 * 8;
     BuildLooks();
+    PlacePage();
     FillSequenceCache();
     // Lets curses send what it set up, so that nothing of it follows the page.
     // That includes a full scroll region.
     refresh();
     ForgetTerminalState();
-    RegionTop = 0;
-    RegionBottom = LINES - 1;
+    RegionTop = -OriginRow;
+    RegionBottom = LINES - 1 - OriginRow;
+    AskToGrow();
     return Colour ? TerminalOpenResult::Colour : TerminalOpenResult::Monochrome;
 }
 
@@ -1048,6 +1118,7 @@ void TerminalScreenResized()
 {
     if (Screen == nullptr) return;
     PickUpTerminalSize();
+    if (SizeRequested && COLS == SizeAsked.Columns && LINES == SizeAsked.Rows) WindowGrown = true;
     clearok(curscr, TRUE);
     ShowingSizeNotice = false;
     ForgetTerminalState();
@@ -1071,15 +1142,47 @@ void ResumeTerminalScreen()
     ForgetTerminalState();
 }
 
-void CloseTerminalScreen()
+void CloseTerminalScreen(CursorAtClose cursor)
 {
     if (Screen == nullptr) return;
     SetTerminalMouseReporting(false);
+    // The last page reaches the terminal first: where there is no alternate
+    // screen to leave, it is what stays on the screen.
+    PresentTerminalScreen();
+    const bool pageShown = !ShowingSizeNotice;
+    const VideoState& video = CurrentVideoState();
     HandBackToCurses();
-    curs_set(1);
-    endwin();
+    // The shell goes on at the page's cursor, or on the line below the page
+    // (below the notice: the last line), scrolling to make one.
+    if (pageShown && cursor == CursorAtClose::PageCursor) {
+        const int row = video.CursorRow < TextRows ? video.CursorRow : TextRows - 1;
+        const int column = video.CursorColumn < TextColumns ? video.CursorColumn : TextColumns - 1;
+        PutSequence(tiparm(Caps.CursorAddress, OriginRow + row, OriginColumn + column));
+    } else if (pageShown && OriginRow + TextRows < LINES) {
+        PutSequence(tiparm(Caps.CursorAddress, OriginRow + TextRows, 0));
+    } else {
+        PutSequence(tiparm(Caps.CursorAddress, LINES - 1, 0));
+        PutSequence("\r\n");
+    }
+    // What curses' own ending sends, but its move to the bottom line, which
+    // would put the shell's prompt over the page.
+    PutSequence(StringCapability("op"));
+    PutSequence(StringCapability("cnorm"));
+    PutSequence(StringCapability("rmkx"));
+    PutSequence(StringCapability("rmcup"));
+    FlushPending();
+    GiveBackSize();
+    reset_shell_mode();
     delscreen(Screen);
     Screen = nullptr;
+}
+
+bool TerminalShowsSizeNotice() { return Screen != nullptr && !LargeEnough(); }
+
+void TerminalPageOrigin(int& row, int& column)
+{
+    row = OriginRow;
+    column = OriginColumn;
 }
 
 void RingTerminalBell()

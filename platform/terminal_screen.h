@@ -15,8 +15,16 @@ void TerminalScreenResized();
 // Gives the terminal back while the program is stopped, and takes it again.
 void SuspendTerminalScreen();
 void ResumeTerminalScreen();
-// Restores the terminal as it was before OpenTerminalScreen.
-void CloseTerminalScreen();
+// Restores the terminal as it was before OpenTerminalScreen, leaving the last
+// page on a terminal without an alternate screen, and the cursor at the
+// page's cursor or on the line below the page.
+enum class CursorAtClose { PageCursor, BelowPage };
+void CloseTerminalScreen(CursorAtClose cursor);
+// While the window is too small for the page, the notice stands in its place
+// and the user's keys and mouse go nowhere.
+bool TerminalShowsSizeNotice();
+// The terminal cell, 0-based, of the page's top left cell.
+void TerminalPageOrigin(int& row, int& column);
 void RingTerminalBell();
 // Whether the terminal can report the mouse, and switching the reports.
 bool TerminalReportsMouse();

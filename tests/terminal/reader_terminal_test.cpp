@@ -368,6 +368,7 @@ TEST_F(ReaderTerminal, LetterOnTitleScreenReportsMissingIssue)
 
 TEST_F(ReaderTerminal, EscOnMenuExitsWithZeroAndRestoresShellScreen)
 {
+    directory_.WriteFile("QVL-02.TXT", "one issue file, so that nothing is said of the folder\r\n");
     ASSERT_TRUE(StartAtMenu());
     term_->SendKey(Key::Escape);
     EXPECT_EQ(term_->WaitExit(), 0);
@@ -377,6 +378,7 @@ TEST_F(ReaderTerminal, EscOnMenuExitsWithZeroAndRestoresShellScreen)
 
 TEST_F(ReaderTerminal, CtrlCOnMenuExitsWith255AndPrintsCaretCBelowShellLines)
 {
+    directory_.WriteFile("QVL-02.TXT", "one issue file, so that nothing is said of the folder\r\n");
     ASSERT_TRUE(StartAtMenu());
     term_->SendKey(Key::CtrlC);
     EXPECT_EQ(term_->WaitExit(), 255);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -163,8 +164,14 @@ class WaysOut : public ::testing::TestWithParam<WayOutCase> {
         const auto padded = [](const std::string& text) { return text + std::string(80 - text.size(), ' '); };
         EXPECT_EQ(term.RowText(1), padded("before-line")) << term.Dump();
         EXPECT_EQ(term.RowText(2), padded("$ quirevale")) << term.Dump();
-        EXPECT_EQ(term.RowText(3), padded(printed)) << term.Dump();
-        for (int row = 4; row <= 25; ++row)
+        // The lines the program printed, one a row.
+        int row = 3;
+        for (std::size_t from = 0; from <= printed.size(); ++row) {
+            const std::size_t end = std::min(printed.find('\n', from), printed.size());
+            EXPECT_EQ(term.RowText(row), padded(printed.substr(from, end - from))) << term.Dump();
+            from = end + 1;
+        }
+        for (; row <= 25; ++row)
             EXPECT_EQ(term.RowText(row), padded("")) << "row " << row;
     }
 
@@ -231,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, WaysOut, ::testing::Values(
     WayOutCase{"CtrlCOnTheMenu",          Place::Menu,     Action::CtrlC,            0,       255, "^C"},
     WayOutCase{"CtrlCInTheViewer",        Place::Viewer,   Action::CtrlC,            0,       255, "^C"},
     WayOutCase{"CtrlCInThePickList",      Place::PickList, Action::CtrlC,            0,       255, "^C"},
-    WayOutCase{"RunTimeErrorAtTheLoad",   Place::ArticleMenu, Action::OpenDirectory,    0,       5,   "Runtime error 005 at 0001:0000."},
+    WayOutCase{"RunTimeErrorAtTheLoad",   Place::ArticleMenu, Action::OpenDirectory,    0,       5,   "Runtime error 005 at 0001:0000.\nquirevale: QVL-02.TXT: Is a directory"},
     WayOutCase{"SigtermOnTheMenu",        Place::Menu,     Action::Signal,           SIGTERM, 143, ""},
     WayOutCase{"SigtermInThePickList",    Place::PickList, Action::Signal,           SIGTERM, 143, ""},
     WayOutCase{"SighupInTheViewer",       Place::Viewer,   Action::Signal,           SIGHUP,  129, ""},

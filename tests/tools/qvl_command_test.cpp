@@ -110,19 +110,49 @@ TEST(Versions, BothProgramsTellTheProjectVersion)
     EXPECT_EQ(reader.Out, "quirevale " QUIREVALE_VERSION "\n");
 }
 
-TEST(ReaderArguments, HelpOnStandardOutputAnythingElseRefusedWithStatusTwo)
+TEST(ReaderArguments, HelpOnStandardOutputInBothSpellings)
 {
     const ProgramResult help = RunProgram(QUIREVALE_BINARY, {"--help"});
     EXPECT_EQ(help.Status, 0);
-    EXPECT_TRUE(help.Out.starts_with("Usage: quirevale [--help | --version]\n")) << help.Out;
+    EXPECT_TRUE(help.Out.starts_with("Usage: quirevale [DIR | --help | --version]\n")) << help.Out;
     EXPECT_EQ(help.Err, "");
+    const ProgramResult shortHelp = RunProgram(QUIREVALE_BINARY, {"-h"});
+    EXPECT_EQ(shortHelp.Status, 0);
+    EXPECT_EQ(shortHelp.Out, help.Out);
+}
 
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"-h"}, {"QVL-01.ASC"}, {"--help", "--version"}, {"--version", "x"}, {""}}) {
-        const ProgramResult refused = RunProgram(QUIREVALE_BINARY, arguments);
-        EXPECT_EQ(refused.Status, 2) << arguments[0];
+// Each refusal is one line naming the argument at fault (then the usage line
+// for a usage error), status 2, and comes before the terminal is touched:
+// standard input is not one here.
+struct RefusedArguments {
+    std::vector<std::string> Arguments;
+    std::string FirstLine;
+    bool Usage;
+};
+
+TEST(ReaderArguments, RefusedWithStatusTwoNamingTheArgumentAtFault)
+{
+    // clang-format off
+    const std::vector<RefusedArguments> cases = {
+        {{"--help", "extra"},   "quirevale: unexpected argument \"extra\"",       true},
+        {{"-h", "--version"},   "quirevale: unexpected argument \"--version\"",   true},
+        {{"--version", "x"},    "quirevale: unexpected argument \"x\"",           true},
+        {{"--bogus"},           "quirevale: unknown option \"--bogus\"",          true},
+        {{"/", "/tmp"},         "quirevale: unexpected argument \"/tmp\"",        true},
+        {{""},                  "quirevale: unexpected argument \"\"",            true},
+        {{"/no/such/folder"},   "quirevale: /no/such/folder: No such file or directory", false},
+        {{"/etc/passwd"},       "quirevale: /etc/passwd: Not a directory",        false},
+        {{"--", "/etc/passwd"}, "quirevale: /etc/passwd: Not a directory",        false},
+        {{"bad\x1b[31mname"},   "quirevale: bad\\x1b[31mname: No such file or directory", false},
+    };
+    // clang-format on
+    for (const RefusedArguments& c : cases) {
+        const ProgramResult refused = RunProgram(QUIREVALE_BINARY, c.Arguments);
+        EXPECT_EQ(refused.Status, 2) << c.FirstLine;
         EXPECT_EQ(refused.Out, "");
-        EXPECT_NE(refused.Err.find("Usage: quirevale [--help | --version]\n"), std::string::npos) << refused.Err;
+        const std::string expected =
+            c.FirstLine + "\n" + (c.Usage ? "Usage: quirevale [DIR | --help | --version]\n" : "");
+        EXPECT_EQ(refused.Err, expected);
     }
 }
 
