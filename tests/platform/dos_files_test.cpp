@@ -215,6 +215,7 @@ struct OpenErrorCase {
     Setup Made;
     const char* Opened;
     const char* Expected;
+    const char* Said; // on standard error: the file and the system's reason
 };
 
 class OpenErrors : public ::testing::TestWithParam<OpenErrorCase> {
@@ -244,17 +245,23 @@ TEST_P(OpenErrors, StopWithTheDosErrorAtTheOpen)
     EXPECT_FALSE(openReturned);
     EXPECT_TRUE(stop.Exited);
     EXPECT_EQ(stop.Output, c.Expected);
+    EXPECT_EQ(CapturedErrors(), c.Said);
     EXPECT_EQ(stop.Code, std::stoi(std::string(c.Expected).substr(14, 3)));
     EXPECT_EQ(file.Descriptor, -1);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Entries, OpenErrors, ::testing::Values(
-    OpenErrorCase{"MissingFile",     Setup::Nothing,   "QVL-09.TXT",     "Runtime error 002 at 0001:0000.\n"},
-    OpenErrorCase{"EmptyName",       Setup::Nothing,   "",               "Runtime error 002 at 0001:0000.\n"},
-    OpenErrorCase{"PathThroughFile", Setup::PlainFile, "plain.txt/x",    "Runtime error 003 at 0001:0000.\n"},
-    OpenErrorCase{"Directory",       Setup::Directory, "ISSUES",         "Runtime error 005 at 0001:0000.\n"},
-    OpenErrorCase{"FifoWithoutWriter", Setup::Fifo,    "pipe",           "Runtime error 005 at 0001:0000.\n"}
+    OpenErrorCase{"MissingFile",     Setup::Nothing,   "QVL-09.TXT",     "Runtime error 002 at 0001:0000.\n",
+                  "quirevale: QVL-09.TXT: No such file or directory\n"},
+    OpenErrorCase{"EmptyName",       Setup::Nothing,   "",               "Runtime error 002 at 0001:0000.\n",
+                  "quirevale: : No such file or directory\n"},
+    OpenErrorCase{"PathThroughFile", Setup::PlainFile, "plain.txt/x",    "Runtime error 003 at 0001:0000.\n",
+                  "quirevale: plain.txt/x: Not a directory\n"},
+    OpenErrorCase{"Directory",       Setup::Directory, "ISSUES",         "Runtime error 005 at 0001:0000.\n",
+                  "quirevale: ISSUES: Is a directory\n"},
+    OpenErrorCase{"FifoWithoutWriter", Setup::Fifo,    "pipe",           "Runtime error 005 at 0001:0000.\n",
+                  "quirevale: pipe: not a regular file\n"}
 ), [](const auto& info) { return std::string(info.param.Name); });
 // clang-format on
 
