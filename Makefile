@@ -9,16 +9,20 @@ FUZZ_SMOKE_SECONDS ?= 25
 FUZZ_SECONDS ?= 1800
 PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libvterm-dev \
             clang libclang-rt-14-dev strace libbenchmark-dev
+# Only the tests use these: a real xterm under a virtual X server, for the
+# request that asks a small window to grow.
+TEST_PACKAGES := xterm xvfb
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test clean magazine asan fuzz-build fuzz-smoke fuzz
+.PHONY: all deps test-deps build run test clean magazine asan fuzz-build fuzz-smoke fuzz
 
 all: build
 
-deps:
+deps test-deps: LIST = $(if $(filter test-deps,$@),$(TEST_PACKAGES),$(PACKAGES))
+deps test-deps:
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(LIST); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -41,9 +45,9 @@ $(MAGAZINE)/QVL-14.TXT: | build
 magazine: $(MAGAZINE)/QVL-14.TXT
 
 run: build magazine
-	cd $(MAGAZINE) && exec ../$(BUILD)/quirevale
+	$(BUILD)/quirevale $(MAGAZINE)
 
-test: build asan fuzz-build
+test: build asan fuzz-build test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
