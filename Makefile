@@ -11,7 +11,7 @@ PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libvterm-dev \
             clang libclang-rt-14-dev strace libbenchmark-dev
 # Only the tests use these: a real xterm under a virtual X server, for the
 # request that asks a small window to grow.
-TEST_PACKAGES := xterm xvfb
+TEST_PACKAGES := xterm xvfb xfonts-base
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <curses.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -999,6 +1000,18 @@ void AskToGrow()
     SizeAsked = {std::max(COLS, TextColumns), std::max(LINES, TextRows)};
     SendSizeRequest(SizeAsked);
     SizeRequested = true;
+    // A terminal that takes it answers at once: a moment's wait spares the
+    // user a flash of the size notice before the page.
+    for (int waited = 0; waited < 150; waited += 10) {
+        winsize size{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && (size.ws_col != COLS || size.ws_row != LINES)) {
+            PickUpTerminalSize();
+            WindowGrown = COLS == SizeAsked.Columns && LINES == SizeAsked.Rows;
+            return;
+        }
+        const timespec step{0, 10'000'000};
+        nanosleep(&step, nullptr);
+    }
 }
 
 // Only the size the reader asked for is undone: one the user chose since stays.
@@ -1062,10 +1075,10 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
     // Lets curses send what it set up, so that nothing of it follows the page.
     // That includes a full scroll region.
     refresh();
+    AskToGrow();
     ForgetTerminalState();
     RegionTop = -OriginRow;
     RegionBottom = LINES - 1 - OriginRow;
-    AskToGrow();
     return Colour ? TerminalOpenResult::Colour : TerminalOpenResult::Monochrome;
 }
 
