@@ -90,9 +90,9 @@ bool KeyWaiting()
 std::uint8_t ReadKeyChar()
 {
     while (KeyboardQueueEmpty()) HostWaitForInput(-1);
-    QueuedKey key = TakeQueuedKey();
-    if (key.Kind == QueuedKind::Break) HostExit(255, "^C\n");
-    return key.Char;
+    return TakeQueuedKey();
 }
+
+void CtrlBreak() { HostExit(255, "^C\n"); }
 
 std::uint8_t ConsoleScreenRows() { return ScreenRowsAtStart; }

@@ -20,8 +20,12 @@ std::uint8_t ConsoleColour();
 // and sleeps until the user does something, so a polling loop costs nothing.
 bool KeyWaiting();
 // Waits for a key and removes it; an extended key gives 0, then its scan
-// code. Ctrl-Break ends the program with "^C" and exit code 255.
+// code.
 std::uint8_t ReadKeyChar();
+// Ctrl-Break, from the keyboard or SIGINT: it does not wait behind the keys
+// typed before it, nor for a beep to end. The program ends at once with
+// "^C" and exit code 255.
+[[noreturn]] void CtrlBreak();
 
 // Text rows as the BIOS reported them at start-up.
 std::uint8_t ConsoleScreenRows();

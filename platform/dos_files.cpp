@@ -107,23 +107,6 @@ bool Refill(TextFile& file)
     }
 }
 
-// The next byte of the text, or -1 where the text has ended.
-int NextByte(TextFile& file)
-{
-    if (file.TextEnded) return -1;
-    if (file.BufferPos == file.BufferLength && !Refill(file)) {
-        file.TextEnded = true;
-        return -1;
-    }
-    std::uint8_t byte = file.Buffer[file.BufferPos];
-    if (byte == CtrlZ) {
-        file.TextEnded = true;
-        return -1;
-    }
-    ++file.BufferPos;
-    return byte;
-}
-
 } // namespace
 
 std::uint8_t DosErrorFor(int error)
@@ -209,10 +192,30 @@ void ReadTextLine(TextFile& file, char* text, std::uint8_t& length, std::size_t 
     if (file.Descriptor < 0) FailAt(PlaceRead, file, FileNotOpenForInput, "file not open for reading");
     ++file.LineNumber;
     length = 0;
+    if (file.TextEnded) return;
+    // A block at a time: a line of gigabytes is skipped at the speed of the disk.
     for (;;) {
-        int byte = NextByte(file);
-        if (byte < 0) return;
-        if (byte == CarriageReturn) {
+        if (file.BufferPos == file.BufferLength && !Refill(file)) {
+            file.TextEnded = true;
+            return;
+        }
+        const std::uint8_t* start = file.Buffer.data() + file.BufferPos;
+        const std::size_t available = static_cast<std::size_t>(file.BufferLength - file.BufferPos);
+        const auto* lineEnd = static_cast<const std::uint8_t*>(std::memchr(start, CarriageReturn, available));
+        std::size_t span = lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - start) : available;
+        const auto* textEnd = static_cast<const std::uint8_t*>(std::memchr(start, CtrlZ, span));
+        if (textEnd != nullptr) span = static_cast<std::size_t>(textEnd - start);
+        const std::size_t room = maxLength - length;
+        const std::size_t copied = span < room ? span : room;
+        std::memcpy(text + length, start, copied);
+        length = static_cast<std::uint8_t>(length + copied);
+        file.BufferPos = static_cast<std::uint16_t>(file.BufferPos + span);
+        if (textEnd != nullptr) {
+            file.TextEnded = true; // every later read gives an empty line
+            return;
+        }
+        if (lineEnd != nullptr) {
+            ++file.BufferPos;
             if (file.BufferPos == file.BufferLength && !Refill(file)) {
                 file.TextEnded = true;
                 return;
@@ -220,7 +223,6 @@ void ReadTextLine(TextFile& file, char* text, std::uint8_t& length, std::size_t 
             if (file.Buffer[file.BufferPos] == LineFeed) ++file.BufferPos;
             return;
         }
-        if (length < maxLength) text[length++] = static_cast<char>(byte);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/headless_host.h"
 
+#include "platform/console.h"
 #include "platform/exit_notes.h"
 #include "platform/host.h"
 #include "platform/keyboard_queue.h"
@@ -40,7 +41,7 @@ void Deliver(const ScriptEvent& event)
     switch (event.Kind) {
     case EventKind::Key: QueueKeyChar(event.Code); break;
     case EventKind::Extended: QueueExtendedKey(event.Code); break;
-    case EventKind::Break: QueueBreak(); break;
+    case EventKind::Break: CtrlBreak();
     case EventKind::Call: event.Check(); break;
     case EventKind::Mouse: TakeMouseReport(event.Report); break;
     }

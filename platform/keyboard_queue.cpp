@@ -4,7 +4,7 @@
 
 namespace {
 
-enum class StrokeKind : std::uint8_t { Char, Extended, Break };
+enum class StrokeKind : std::uint8_t { Char, Extended };
 struct Keystroke {
     StrokeKind Kind;
     std::uint8_t Code; // the character, or the extended key's scan code
@@ -20,22 +20,12 @@ std::uint8_t PendingScan = 0;
 
 Keystroke& At(unsigned index) { return Strokes[(Head + index) % Strokes.size()]; }
 
-// Drops the oldest keystroke that is not a Ctrl-Break; false when all are.
-bool PushOutOldest()
-{
-    for (unsigned i = 0; i < Used; ++i) {
-        if (At(i).Kind == StrokeKind::Break) continue;
-        for (unsigned j = i; j > 0; --j) At(j) = At(j - 1);
-        Head = (Head + 1) % Strokes.size();
-        --Used;
-        return true;
-    }
-    return false;
-}
-
 void Put(Keystroke stroke)
 {
-    if (Used == Strokes.size() && !PushOutOldest()) return; // all Ctrl-Breaks: one more adds nothing
+    if (Used == Strokes.size()) { // the oldest goes
+        Head = (Head + 1) % Strokes.size();
+        --Used;
+    }
     At(Used) = stroke;
     ++Used;
 }
@@ -52,26 +42,19 @@ void QueueKeyChar(std::uint8_t ch) { Put({StrokeKind::Char, ch}); }
 
 void QueueExtendedKey(std::uint8_t scan) { Put({StrokeKind::Extended, scan}); }
 
-void QueueBreak() { Put({StrokeKind::Break, 0}); }
-
 bool KeyboardQueueEmpty() { return Used == 0 && !ScanPending; }
 
-QueuedKey TakeQueuedKey()
+std::uint8_t TakeQueuedKey()
 {
     if (ScanPending) {
         ScanPending = false;
-        return {QueuedKind::Char, PendingScan};
+        return PendingScan;
     }
     const Keystroke stroke = At(0);
     Head = (Head + 1) % Strokes.size();
     --Used;
-    switch (stroke.Kind) {
-    case StrokeKind::Char: return {QueuedKind::Char, stroke.Code};
-    case StrokeKind::Extended:
-        ScanPending = true;
-        PendingScan = stroke.Code;
-        return {QueuedKind::Char, 0};
-    case StrokeKind::Break: break;
-    }
-    return {QueuedKind::Break, 0};
+    if (stroke.Kind == StrokeKind::Char) return stroke.Code;
+    ScanPending = true;
+    PendingScan = stroke.Code;
+    return 0;
 }

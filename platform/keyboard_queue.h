@@ -10,17 +10,10 @@ constexpr unsigned KeyboardBufferKeystrokes = 15;
 void ClearKeyboardQueue();
 // When the buffer is full, a new keystroke pushes out the oldest one still
 // waiting: a held key's repeats fill it, and the key pressed after it must
-// not be the one lost.
+// not be the one lost. Ctrl-Break never waits here (CtrlBreak).
 void QueueKeyChar(std::uint8_t ch);
 void QueueExtendedKey(std::uint8_t scan);
-// Ctrl-Break: noticed when it is read. It is never pushed out.
-void QueueBreak();
 bool KeyboardQueueEmpty();
 
-enum class QueuedKind : std::uint8_t { Char, Break };
-struct QueuedKey {
-    QueuedKind Kind;
-    std::uint8_t Char;
-};
-// Takes the oldest entry; the queue must not be empty.
-QueuedKey TakeQueuedKey();
+// Takes the oldest character; the queue must not be empty.
+std::uint8_t TakeQueuedKey();

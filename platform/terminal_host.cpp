@@ -3,6 +3,7 @@
 // the one wait below sees keys, resizes and requests to stop alike.
 #include "platform/host.h"
 
+#include "platform/console.h"
 #include "platform/exit_notes.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard_queue.h"
@@ -29,6 +30,8 @@ sigset_t HandledSignals;
 bool ToneSounding = false;
 bool MouseReportingOn = false;
 std::int64_t LastWaitEnd = 0; // when the program last got control back from a wait
+std::int64_t LastInputCheck = 0;
+constexpr std::int64_t BusyInputCheckMs = 20;
 
 constexpr int ExitTerminalGone = 128 + SIGHUP;
 
@@ -90,10 +93,7 @@ void TakeInputs(const DecodedInputs& inputs, bool& happened)
             else QueueExtendedKey(input.Scan);
             happened = true;
             break;
-        case TerminalInputKind::Break:
-            QueueBreak();
-            happened = true;
-            break;
+        case TerminalInputKind::Break: CtrlBreak();
         case TerminalInputKind::Suspend:
             Suspend();
             happened = true;
@@ -116,7 +116,7 @@ void TakeSignals(bool& happened)
         case SIGWINCH: TerminalScreenResized(); break;
         case SIGCONT: ResumeTerminalScreen(); break;
         case SIGTSTP: Suspend(); break;
-        case SIGINT: QueueBreak(); break;
+        case SIGINT: CtrlBreak();
         default: HostExit(128 + static_cast<int>(info.ssi_signo), {}); // SIGTERM, SIGHUP, SIGQUIT
         }
     }
@@ -128,6 +128,20 @@ void TakeKeyboardBytes(std::int64_t now, bool& happened)
     ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) HostExit(ExitTerminalGone, {});
     for (ssize_t i = 0; i < got; ++i) TakeInputs(FeedKeyDecoder(Decoder, bytes[i], now), happened);
+}
+
+// Waits up to TimeoutMs (0: not at all) for keys, mouse reports or signals
+// and takes them; true when something came.
+bool TakeReadyInput(int timeoutMs)
+{
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalDescriptor, POLLIN, 0}};
+    const int ready = poll(watched, 2, timeoutMs);
+    bool happened = false;
+    if (ready > 0) {
+        if (watched[1].revents & POLLIN) TakeSignals(happened);
+        if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) TakeKeyboardBytes(HostNowMs(), happened);
+    }
+    return happened;
 }
 
 } // namespace
@@ -183,14 +197,8 @@ void HostWaitForInput(std::int64_t timeoutMs)
             std::int64_t untilPending = *pending > now ? *pending - now : 0;
             if (wait < 0 || untilPending < wait) wait = untilPending;
         }
-        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalDescriptor, POLLIN, 0}};
-        int ready = poll(watched, 2, wait > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(wait));
+        bool happened = TakeReadyInput(wait > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(wait));
         now = HostNowMs();
-        bool happened = false;
-        if (ready > 0) {
-            if (watched[1].revents & POLLIN) TakeSignals(happened);
-            if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) TakeKeyboardBytes(now, happened);
-        }
         if (std::optional<std::int64_t> pending = KeyDecoderDeadline(Decoder); pending && now >= *pending) {
             TakeInputs(ExpireKeyDecoder(Decoder, now), happened);
             happened = true;
@@ -204,7 +212,14 @@ void HostWaitForInput(std::int64_t timeoutMs)
 
 void HostBusy()
 {
+    // A load of a huge or slow file never reaches a key wait: Ctrl-C, the
+    // signals and a closed terminal are looked for here too, and what is
+    // typed meanwhile is kept, as the PC's keyboard would.
     const std::int64_t now = HostNowMs();
+    if (now - LastInputCheck >= BusyInputCheckMs) {
+        LastInputCheck = now;
+        TakeReadyInput(0);
+    }
     if (now - LastWaitEnd < BusyShowMs) return;
     PresentTerminalScreen();
     LastWaitEnd = now;

@@ -143,6 +143,36 @@ TEST_F(Console, CtrlBreakEndsTheProgramWithCaretCAndCode255)
     EXPECT_EQ(CapturedOutput(), "^C\n");
 }
 
+// Ctrl-Break does not wait behind the keys typed before it, nor for a beep.
+TEST_F(Console, CtrlBreakActsAtOnceWhateverIsQueuedOrSounding)
+{
+    for (int i = 0; i < 40; ++i) ScriptKey('x', 1000);
+    ScriptBreak(1000);
+    int keysRead = 0;
+    RunOutcome outcome = RunScripted(
+        [&] {
+            for (;;) {
+                ReadKeyChar();
+                ++keysRead;
+                ToneOn(800); // a refused move's beep for each
+                WaitMilliseconds(250);
+                ToneOff();
+            }
+        },
+        false);
+    EXPECT_EQ(outcome.ExitCode, 255);
+    EXPECT_EQ(CapturedOutput(), "^C\n");
+    EXPECT_EQ(VirtualNowMs(), 1000);
+    EXPECT_EQ(keysRead, 0);
+
+    ResetHeadless(DisplayAdapter::Vga);
+    StartConsole();
+    ScriptBreak(100);
+    outcome = RunScripted([] { WaitMilliseconds(3000); }, false);
+    EXPECT_EQ(outcome.ExitCode, 255);
+    EXPECT_EQ(VirtualNowMs(), 100) << "during a delay";
+}
+
 // ---- Delay and speaker ---------------------------------------------------------
 
 struct WaitCase {

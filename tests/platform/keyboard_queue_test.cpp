@@ -9,14 +9,11 @@
 namespace {
 
 // What the program reads until the buffer is empty: characters as DOS gives
-// them (an extended key as 0 and its scan code), a Ctrl-Break as '!'.
+// them, an extended key as 0 and its scan code.
 std::string Drain()
 {
     std::string read;
-    while (!KeyboardQueueEmpty()) {
-        const QueuedKey key = TakeQueuedKey();
-        read += key.Kind == QueuedKind::Break ? '!' : static_cast<char>(key.Char);
-    }
+    while (!KeyboardQueueEmpty()) read += static_cast<char>(TakeQueuedKey());
     return read;
 }
 
@@ -41,24 +38,10 @@ TEST(KeyboardQueue, TheSecondHalfOfAnExtendedKeyBeingReadIsNeverLost)
 {
     ClearKeyboardQueue();
     QueueExtendedKey(72);
-    ASSERT_EQ(TakeQueuedKey().Char, 0);
+    ASSERT_EQ(TakeQueuedKey(), 0);
     for (char c = 'a'; c <= 'z'; ++c) QueueKeyChar(static_cast<std::uint8_t>(c));
     EXPECT_FALSE(KeyboardQueueEmpty());
     EXPECT_EQ(Drain(), "Hlmnopqrstuvwxyz");
-}
-
-TEST(KeyboardQueue, ACtrlBreakIsNeverPushedOut)
-{
-    ClearKeyboardQueue();
-    QueueKeyChar('a');
-    QueueBreak();
-    for (int i = 0; i < 30; ++i) QueueKeyChar('x');
-    EXPECT_EQ(Drain(), "!" + std::string(14, 'x'));
-
-    // A buffer of Ctrl-Breaks only takes no more keys.
-    for (int i = 0; i < 20; ++i) QueueBreak();
-    QueueKeyChar('y');
-    EXPECT_EQ(Drain(), std::string(15, '!'));
 }
 
 } // namespace
