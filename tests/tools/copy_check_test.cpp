@@ -2,10 +2,12 @@
 
 #include "tools/qvl_fixture.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +23,8 @@ struct CheckCase {
     std::string FileName; // the file column
     std::string State;    // the state column; {unread}: the count of bytes after the Ctrl-Z
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.Name; }
 
 constexpr char Twelve[] = "QVL-12.TXT";
 
@@ -52,6 +56,19 @@ std::size_t LineStart(const std::string& text, int n)
     for (int line = 1; line < n; ++line)
         at = text.find("\r\n", at) + 2;
     return at;
+}
+
+// Filler lines ended by End, laid out so that End's byte At falls on each
+// power of two from 4 KiB to 1 MiB: line ends across the edge of any block
+// the file may be read in.
+std::string FillerAcrossBoundaries(std::string_view end, std::size_t at)
+{
+    std::string filler;
+    for (std::size_t boundary = 4096; boundary <= (1u << 20); boundary *= 2) {
+        filler.append(boundary - at - filler.size(), 'x');
+        filler += end;
+    }
+    return filler;
 }
 
 std::vector<CheckCase> CheckCases()
@@ -97,6 +114,27 @@ std::vector<CheckCase> CheckCases()
              fs::create_directory(f / Twelve);
          },
          1, "-", Twelve, "a directory, not a regular file; the reader stops with \"Runtime error 005 at 0001:0000.\""},
+        {"LinkToProcSelfMem",
+         [](const fs::path& f, const std::string&) {
+             fs::remove(f / Twelve);
+             fs::create_symlink("/proc/self/mem", f / Twelve); // a regular file whose first read fails
+         },
+         1, "-", Twelve,
+         "a read fails at byte 0, in line 1: Input/output error; the reader stops with "
+         "\"Runtime error 161 at 0002:0001.\""},
+        {"SymlinkLoop",
+         [](const fs::path& f, const std::string&) {
+             fs::remove(f / Twelve);
+             fs::create_symlink(Twelve, f / Twelve);
+         },
+         1, "-", Twelve,
+         "a symlink loop, not a regular file; the reader stops with \"Runtime error 003 at 0001:0000.\""},
+        {"CrLfAcrossBlockEdges",
+         [](const fs::path& f, const std::string& t) { Replace(f / Twelve, FillerAcrossBoundaries("\r\n", 1) + t); }, 0,
+         "2659", Twelve, "ok"},
+        {"BareLineFeedsOnBlockEdges",
+         [](const fs::path& f, const std::string& t) { Replace(f / Twelve, FillerAcrossBoundaries("\n\r\n", 0) + t); },
+         1, "2659", Twelve, "9 bare LF line ends: the reader joins those lines"},
         {"DanglingLink",
          [](const fs::path& f, const std::string&) {
              fs::remove(f / Twelve);
@@ -109,6 +147,36 @@ std::vector<CheckCase> CheckCases()
         {"TwoNames", [](const fs::path& f, const std::string&) { fs::copy_file(f / Twelve, f / "Qvl-12.txt"); }, 0,
          "2650", Twelve, "also there as Qvl-12.txt, which the reader does not open"},
     };
+}
+
+// The table of qvl check, with every issue but 12 ok and issue 12's row and
+// the exit status as expected.
+void ExpectIssueTwelveRow(const ProgramResult& result, int status, const std::string& fileName,
+                          const std::string& lines, const std::string& state)
+{
+    EXPECT_EQ(result.Status, status) << "signal " << result.Signal << "\n" << result.Out << result.Err;
+    const std::vector<std::string> rows = LinesOf(result.Out);
+    ASSERT_EQ(rows.size(), 16u) << result.Out; // header, fourteen issues, the verdict
+    const std::string& header = rows[0];
+    const std::size_t fileAt = header.find("file"), linesAt = header.find("lines"), stateAt = header.find("state");
+    for (int issue = 1; issue <= 14; ++issue) {
+        const std::string& row = rows[issue];
+        EXPECT_EQ(std::stoi(row.substr(0, 5)), issue);
+        if (issue != 12) {
+            EXPECT_EQ(row.substr(stateAt), "ok") << row;
+            continue;
+        }
+        std::string file = row.substr(fileAt, linesAt - fileAt);
+        file.erase(file.find_last_not_of(' ') + 1);
+        std::string shownLines = row.substr(linesAt, 5);
+        shownLines.erase(0, shownLines.find_first_not_of(' '));
+        EXPECT_EQ(file, fileName);
+        EXPECT_EQ(shownLines, lines);
+        EXPECT_EQ(row.substr(stateAt), state);
+    }
+    EXPECT_EQ(rows[15], status == 0 ? "The copy reads completely: every issue file is there and holds every line "
+                                      "its contents read."
+                                    : "The copy is incomplete: issue 12 does not read completely.");
 }
 
 class CheckFixture : public ::testing::TestWithParam<CheckCase> {};
@@ -124,30 +192,7 @@ TEST_P(CheckFixture, TellsWhatStandsInTheWayOfReadingIssueTwelve)
     if (const std::size_t at = state.find("{unread}"); at != std::string::npos)
         state.replace(at, 8, std::to_string(original.size() - LineStart(original, 2001)));
 
-    const ProgramResult result = RunQvl({"check"}, folder.Path());
-    EXPECT_EQ(result.Status, c.Status) << result.Out << result.Err;
-    const std::vector<std::string> rows = LinesOf(result.Out);
-    ASSERT_EQ(rows.size(), 16u) << result.Out; // header, fourteen issues, the verdict
-    const std::string& header = rows[0];
-    const std::size_t fileAt = header.find("file"), linesAt = header.find("lines"), stateAt = header.find("state");
-    for (int issue = 1; issue <= 14; ++issue) {
-        const std::string& row = rows[issue];
-        EXPECT_EQ(std::stoi(row.substr(0, 5)), issue);
-        if (issue != 12) {
-            EXPECT_EQ(row.substr(stateAt), "ok") << row;
-            continue;
-        }
-        std::string file = row.substr(fileAt, linesAt - fileAt);
-        file.erase(file.find_last_not_of(' ') + 1);
-        std::string lines = row.substr(linesAt, 5);
-        lines.erase(0, lines.find_first_not_of(' '));
-        EXPECT_EQ(file, c.FileName);
-        EXPECT_EQ(lines, c.Lines);
-        EXPECT_EQ(row.substr(stateAt), state);
-    }
-    EXPECT_EQ(rows[15], c.Status == 0 ? "The copy reads completely: every issue file is there and holds every line "
-                                        "its contents read."
-                                      : "The copy is incomplete: issue 12 does not read completely.");
+    ExpectIssueTwelveRow(RunQvl({"check"}, folder.Path()), c.Status, c.FileName, c.Lines, state);
 }
 
 INSTANTIATE_TEST_SUITE_P(IssueFiles, CheckFixture, ::testing::ValuesIn(CheckCases()),
@@ -160,6 +205,70 @@ TEST(CheckEmptyFolder, NamesEveryIssueMissing)
     EXPECT_EQ(result.Status, 1);
     EXPECT_NE(result.Out.find("The copy is incomplete: issues 1-14 do not read completely."), std::string::npos)
         << result.Out;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QVL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVL_SANITIZED 1
+#endif
+#endif
+
+// Issue 12 grown past 4 GiB without taking the disk space: a hole of 512 MiB
+// in its text after line 2000 (NULs, which join line 2001), and 4 GiB after
+// the Ctrl-Z that ends it, more than 32 bits count. qvl check runs on it once.
+class CheckSparseFile : public ::testing::Test {
+  protected:
+    static constexpr off_t TextHole = off_t{512} << 20;
+    static constexpr off_t TailHole = off_t{4} << 30;
+
+    static void SetUpTestSuite()
+    {
+        const TempFolder folder; // and the file with it, once qvl has run
+        CopySampleMagazine(folder.Path());
+        const std::string text = FileBytes(folder / Twelve);
+        const std::size_t split = LineStart(text, 2001);
+        const int file = open((folder / Twelve).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        struct stat info {};
+        if (file < 0 || ftruncate(file, static_cast<off_t>(text.size()) + TextHole + TailHole) != 0 ||
+            fstat(file, &info) != 0) {
+            Failure = "cannot make the sparse file";
+        } else if (info.st_blocks > 2048) {
+            SkipReason = "the temporary folder's file system makes no sparse files";
+        } else if (pwrite(file, text.data(), split, 0) != static_cast<ssize_t>(split) ||
+                   pwrite(file, text.data() + split, text.size() - split, static_cast<off_t>(split) + TextHole) !=
+                       static_cast<ssize_t>(text.size() - split)) {
+            Failure = "cannot write the sparse file";
+        }
+        if (file >= 0) close(file);
+        if (Failure.empty() && SkipReason.empty()) Result = RunQvl({"check"}, folder.Path());
+    }
+
+    void SetUp() override
+    {
+        if (!Failure.empty()) FAIL() << Failure;
+        if (!SkipReason.empty()) GTEST_SKIP() << SkipReason;
+    }
+
+    static inline ProgramResult Result;
+    static inline std::string Failure;
+    static inline std::string SkipReason;
+};
+
+TEST_F(CheckSparseFile, CountsEveryLineAndEveryByte)
+{
+    ExpectIssueTwelveRow(Result, 0, Twelve, "2650",
+                         "a Ctrl-Z in line 2651 ends the text; " + std::to_string(TailHole) +
+                             " bytes after it are never read");
+}
+
+TEST_F(CheckSparseFile, TakesUnderEightMegabytesOfMemory)
+{
+#ifdef QVL_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer's shadow memory makes the sanitized qvl's size meaningless";
+#endif
+    EXPECT_LT(Result.PeakResidentKb, 8 * 1024) << "KiB at the peak";
 }
 
 } // namespace

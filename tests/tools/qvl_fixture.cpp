@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +115,7 @@ ProgramResult RunProgram(const std::string& binary, const std::vector<std::strin
         dup2(o, 1);
         dup2(e, 2);
         if (!path.empty()) setenv("PATH", path.c_str(), 1);
+        alarm(ProgramHangLimitSeconds); // kept across the exec
         std::vector<char*> argv{const_cast<char*>(binary.c_str())};
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -123,7 +125,14 @@ ProgramResult RunProgram(const std::string& binary, const std::vector<std::strin
     }
     ProgramResult result;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.Status = WEXITSTATUS(status);
+    // ru_maxrss is the larger of the program's peak and the forked copy's
+    // before the exec: an upper bound of the program's own, never too low.
+    struct rusage usage {};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+        if (WIFEXITED(status)) result.Status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
+        result.PeakResidentKb = usage.ru_maxrss;
+    }
     result.Out = ReadAndRemove(out);
     result.Err = ReadAndRemove(err);
     return result;

@@ -11,7 +11,13 @@ struct ProgramResult {
     int Status = -1; // the exit status, or -1 when the program did not exit
     std::string Out;
     std::string Err;
+    int Signal = 0;          // the signal that ended it, if one did
+    long PeakResidentKb = 0; // its peak resident memory, in KiB
 };
+
+// A program still running after this long is killed (SIGALRM), so that one
+// that hangs fails its test instead of stalling the run.
+constexpr unsigned ProgramHangLimitSeconds = 60;
 
 // Runs Binary with Arguments in Folder (the current one when empty), with
 // standard input from /dev/null. Environment: the test's own, with Path

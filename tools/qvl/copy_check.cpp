@@ -9,8 +9,12 @@
 #include "tools/qvl/text_output.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,13 +24,21 @@ constexpr char CtrlZ = 26;
 
 TextFile ProbeFile;
 
-// The reader's own open and close; its run-time error message, if any.
-std::string ReaderStopOnOpen(const std::string& name)
+// Large blocks keep a file of gigabytes quick to go through; the block is
+// all the memory a file of any size takes.
+std::array<char, 64 * 1024> Block;
+
+// The reader's own open, reads of up to Lines lines and close; its run-time
+// error message, if any.
+std::string ReaderStopOnReading(const std::string& name, int lines)
 {
     StartLoaderMachine();
     try {
         BindTextFile(ProbeFile, name);
         OpenTextFile(ProbeFile);
+        String255 line;
+        for (int n = 0; n < lines && !ProbeFile.TextEnded; ++n)
+            ReadTextLine(ProbeFile, line);
         CloseTextFile(ProbeFile);
     } catch (const ProgramExit&) {
         std::string message = CapturedOutput();
@@ -37,30 +49,101 @@ std::string ReaderStopOnOpen(const std::string& name)
     return "";
 }
 
-// Splits the text as the reader does: it ends at the first Ctrl-Z, a CR ends
-// a line and takes an LF right after it along.
-void CountLines(const std::string& bytes, IssueCheck& check)
+// Splits the text as the reader does, a block at a time: it ends at the
+// first Ctrl-Z, a CR ends a line and takes an LF right after it along.
+class LineCounter {
+  public:
+    explicit LineCounter(IssueCheck& check) : check_(check) {}
+
+    void Add(const char* block, std::size_t size)
+    {
+        if (textEnd_ < 0) {
+            const auto* ctrlZ = static_cast<const char*>(std::memchr(block, CtrlZ, size));
+            const std::size_t textSize = ctrlZ != nullptr ? static_cast<std::size_t>(ctrlZ - block) : size;
+            CountText(block, textSize);
+            if (ctrlZ != nullptr) {
+                textEnd_ = offset_ + static_cast<long long>(textSize);
+                LookForTextAfterEnd(ctrlZ + 1, size - textSize - 1);
+            }
+        } else {
+            LookForTextAfterEnd(block, size);
+        }
+        offset_ += static_cast<long long>(size);
+    }
+
+    void Finish()
+    {
+        check_.Lines = check_.CarriageReturns + (lineOpen_ ? 1 : 0);
+        if (textEnd_ < 0 || !textFollows_) return;
+        check_.EarlyEndLine = lineOpen_ ? check_.Lines : check_.Lines + 1;
+        check_.UnreadBytes = offset_ - textEnd_ - 1;
+    }
+
+    long long Offset() const { return offset_; }
+    bool TextEnded() const { return textEnd_ >= 0; }
+
+  private:
+    void CountText(const char* text, std::size_t size)
+    {
+        if (size == 0) return;
+        const char* end = text + size;
+        for (const char* cr = text; (cr = static_cast<const char*>(std::memchr(cr, CarriageReturn, end - cr))); ++cr)
+            ++check_.CarriageReturns;
+        for (const char* lf = text; (lf = static_cast<const char*>(std::memchr(lf, LineFeed, end - lf))); ++lf)
+            if ((lf == text ? last_ : lf[-1]) != CarriageReturn) ++check_.BareLineFeeds;
+        const char before = size > 1 ? end[-2] : last_;
+        last_ = end[-1];
+        lineOpen_ = last_ != CarriageReturn && !(last_ == LineFeed && before == CarriageReturn);
+    }
+
+    // Ctrl-Zs after the end are padding; any other byte there is text the reader never shows.
+    void LookForTextAfterEnd(const char* bytes, std::size_t size)
+    {
+        if (!textFollows_) textFollows_ = std::any_of(bytes, bytes + size, [](char c) { return c != CtrlZ; });
+    }
+
+    IssueCheck& check_;
+    long long offset_ = 0;
+    long long textEnd_ = -1; // where the first Ctrl-Z is; -1 while the text goes on
+    bool textFollows_ = false;
+    bool lineOpen_ = false;
+    char last_ = 0; // the text's last byte so far
+};
+
+void NoteReadError(IssueCheck& check, const LineCounter& counter, const char* reason)
 {
-    const std::size_t textEnd = std::min(bytes.find(CtrlZ), bytes.size());
-    bool lineOpen = false;
-    for (std::size_t i = 0; i < textEnd; ++i) {
-        if (bytes[i] == CarriageReturn) {
-            ++check.Lines;
-            ++check.CarriageReturns;
-            lineOpen = false;
-            if (i + 1 < textEnd && bytes[i + 1] == LineFeed) ++i;
+    check.ReadError = reason;
+    check.ReadErrorAt = counter.Offset();
+    check.ReadErrorLine = counter.TextEnded() ? 0 : check.CarriageReturns + 1;
+}
+
+// Reads the file through to its end, counting as it goes.
+void CountLines(const std::string& name, IssueCheck& check)
+{
+    LineCounter counter(check);
+    // Non-blocking, so that a FIFO put there since the reader's open cannot hang it.
+    const int descriptor = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return NoteReadError(check, counter, std::strerror(errno));
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        return NoteReadError(check, counter, "no longer a regular file");
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    for (;;) {
+        const ssize_t got = read(descriptor, Block.data(), Block.size());
+        if (got > 0) {
+            counter.Add(Block.data(), static_cast<std::size_t>(got));
             continue;
         }
-        if (bytes[i] == LineFeed) ++check.BareLineFeeds;
-        lineOpen = true;
+        if (got == 0) break;
+        if (errno == EINTR) continue;
+        NoteReadError(check, counter, std::strerror(errno));
+        break;
     }
-    if (lineOpen) ++check.Lines;
-    if (textEnd == bytes.size()) return;
-    const bool textFollows = std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(textEnd), bytes.end(),
-                                         [](char c) { return c != CtrlZ; });
-    if (!textFollows) return;
-    check.EarlyEndLine = lineOpen ? check.Lines : check.Lines + 1;
-    check.UnreadBytes = static_cast<long long>(bytes.size() - textEnd - 1);
+    close(descriptor);
+    counter.Finish();
 }
 
 std::string IssueNames(const std::vector<int>& issues)
@@ -78,7 +161,8 @@ std::string LinesLacked(int first, int last)
 
 bool IssueCheck::ReadsCompletely() const
 {
-    return Name && NotRegular.empty() && ReaderStop.empty() && Lines >= HighestRead && BareLineFeeds == 0;
+    return Name && NotRegular.empty() && ReaderStop.empty() && ReadError.empty() && Lines >= HighestRead &&
+           BareLineFeeds == 0;
 }
 
 IssueCheck CheckIssue(const IssueContents& issue)
@@ -91,12 +175,15 @@ IssueCheck CheckIssue(const IssueContents& issue)
     for (const std::string& name : NamesMatching(issue.FileName))
         if (name != *check.Name) check.OtherNames.push_back(name);
     check.NotRegular = NonRegularKind(*check.Name);
-    check.ReaderStop = ReaderStopOnOpen(*check.Name);
+    check.ReaderStop = ReaderStopOnReading(*check.Name, 0);
     if (!check.NotRegular.empty() || !check.ReaderStop.empty()) return check;
 
-    std::ifstream in(*check.Name, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CountLines(bytes, check);
+    CountLines(*check.Name, check);
+    if (!check.ReadError.empty()) {
+        // Whether the reader comes to the failing read, and how it stops there.
+        check.ReaderStop = ReaderStopOnReading(*check.Name, check.HighestRead);
+        return check;
+    }
     for (int entry = 1; entry <= static_cast<int>(issue.Entries.size()); ++entry)
         for (const FileStretch& stretch : DescribeEntry(issue, entry).Stretches)
             if (stretch.Last > check.Lines) {
@@ -112,16 +199,22 @@ std::string Findings(const IssueCheck& check)
     if (!check.Name) return "missing: no " + std::string(issue.FileName) + " in any case";
     std::vector<std::string> findings;
     if (!check.NotRegular.empty()) findings.push_back(check.NotRegular + ", not a regular file");
+    if (!check.ReadError.empty())
+        findings.push_back("a read fails at byte " + std::to_string(check.ReadErrorAt) +
+                           (check.ReadErrorLine > 0 ? ", in line " + std::to_string(check.ReadErrorLine) : "") + ": " +
+                           check.ReadError);
     if (!check.ReaderStop.empty()) findings.push_back("the reader stops with \"" + check.ReaderStop + "\"");
-    if (check.BareLineFeeds > 0 && check.CarriageReturns == 0)
+    // The counts of a file not read through say nothing about its whole text.
+    const bool readThrough = check.ReadError.empty();
+    if (readThrough && check.BareLineFeeds > 0 && check.CarriageReturns == 0)
         findings.push_back("LF line ends only: the reader sees one long line");
-    else if (check.BareLineFeeds > 0)
+    else if (readThrough && check.BareLineFeeds > 0)
         findings.push_back(std::to_string(check.BareLineFeeds) + " bare LF line end" +
                            (check.BareLineFeeds == 1 ? "" : "s") + ": the reader joins those lines");
-    if (check.EarlyEndLine > 0)
+    if (readThrough && check.EarlyEndLine > 0)
         findings.push_back("a Ctrl-Z in line " + std::to_string(check.EarlyEndLine) + " ends the text; " +
                            std::to_string(check.UnreadBytes) + " bytes after it are never read");
-    if (check.ReaderStop.empty() && check.Lines < check.HighestRead)
+    if (readThrough && check.ReaderStop.empty() && check.Lines < check.HighestRead)
         findings.push_back(LinesLacked(check.Lines + 1, check.HighestRead) + ": " +
                            (check.ShortEntries.size() == 1 ? "entry " : "entries ") + NumberList(check.ShortEntries) +
                            " come" + (check.ShortEntries.size() == 1 ? "s" : "") + " out short or empty");
@@ -146,7 +239,7 @@ int CheckCommand(const ParsedArguments&, std::ostream& out)
     out << "issue  " << PadRight("file", nameWidth) << "  lines  read to  state\n";
     std::vector<int> incomplete;
     for (const IssueCheck& check : checks) {
-        const bool counted = check.Name && check.ReaderStop.empty();
+        const bool counted = check.Name && check.ReaderStop.empty() && check.ReadError.empty();
         out << PadLeft(std::to_string(check.Issue), 5) << "  " << PadRight(check.Name.value_or("-"), nameWidth) << "  "
             << PadLeft(counted ? std::to_string(check.Lines) : "-", 5) << "  "
             << PadLeft(std::to_string(check.HighestRead), 7) << "  " << Findings(check) << "\n";

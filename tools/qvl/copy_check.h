@@ -15,14 +15,17 @@ struct IssueCheck {
     std::optional<std::string> Name;     // the name the reader opens; none: missing
     std::vector<std::string> OtherNames; // further names that match in another case
     std::string NotRegular;              // "a FIFO", "a directory"...; empty for a regular file
-    std::string ReaderStop;              // the reader's run-time error on opening it, if any
-    int Lines = 0;                       // lines as the reader splits them (CR ends a line)
+    std::string ReaderStop;              // the reader's run-time error on opening or reading it, if any
+    std::string ReadError;               // the system's reason when reading it through fails
+    long long ReadErrorAt = 0;           // the byte at which that read failed
+    long long ReadErrorLine = 0;         // the line it was in; 0: past the end of the text
+    long long Lines = 0;                 // lines as the reader splits them (CR ends a line)
     int HighestRead = 0;                 // the highest line the contents read
     std::vector<int> ShortEntries;       // entries that read past the last line
-    int CarriageReturns = 0;
-    int BareLineFeeds = 0;     // LF not right after a CR: text to the reader
-    int EarlyEndLine = 0;      // the line in which a Ctrl-Z ends the text before the file ends
-    long long UnreadBytes = 0; // bytes after that Ctrl-Z
+    long long CarriageReturns = 0;
+    long long BareLineFeeds = 0; // LF not right after a CR: text to the reader
+    long long EarlyEndLine = 0;  // the line in which a Ctrl-Z ends the text before the file ends
+    long long UnreadBytes = 0;   // bytes after that Ctrl-Z
 
     bool ReadsCompletely() const;
 };

@@ -2,6 +2,7 @@
 
 #include "app/issue_selection.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -56,8 +57,10 @@ std::string NonRegularKind(const std::string& name)
 {
     struct stat info;
     if (stat(name.c_str(), &info) != 0) {
+        const int error = errno;
         struct stat link;
-        if (lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return "a dangling link";
+        if (lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return error == ELOOP ? "a symlink loop" : "a dangling link";
         return "";
     }
     if (S_ISREG(info.st_mode)) return "";

@@ -15,7 +15,8 @@ std::optional<std::string> PresentFileName(const IssueContents& issue);
 // Every entry of the folder whose name matches Wanted in any case.
 std::vector<std::string> NamesMatching(std::string_view wanted);
 // What the entry Name is when it is not a regular file (links followed):
-// "a directory", "a FIFO", "a dangling link"...; empty for a regular file.
+// "a directory", "a FIFO", "a dangling link", "a symlink loop"...; empty for
+// a regular file.
 std::string NonRegularKind(const std::string& name);
 // The words for a DOS error number, as in "file not found".
 std::string DosErrorText(int number);
