@@ -134,6 +134,32 @@ void LoadCompositeSelectedShorts(benchmark::State& state)
     state.counters["segments"] = static_cast<double>(composite.Segments.size());
 }
 
+// One line of a gigabyte, as a damaged or hostile issue file may hold: the
+// reader skips it to reach the lines after it. The file is sparse, so the
+// figure is the line reader's own speed with the disk out of the way.
+void SkipGigabyteLine(benchmark::State& state)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "quirevale-bench-long-line.txt";
+    if (std::FILE* create = std::fopen(path.c_str(), "w")) std::fclose(create);
+    constexpr std::uintmax_t Size = 1ull << 30;
+    std::filesystem::resize_file(path, Size);
+    TextFile file;
+    FixedString<80> line;
+    // Once first, so that the kernel's first pass over the holes is not timed.
+    BindTextFile(file, path.string());
+    OpenTextFile(file);
+    ReadTextLine(file, line);
+    CloseTextFile(file);
+    for (auto _ : state) {
+        BindTextFile(file, path.string());
+        OpenTextFile(file);
+        ReadTextLine(file, line);
+        CloseTextFile(file);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Size));
+    std::filesystem::remove(path);
+}
+
 // ---- Presenting ----------------------------------------------------------------
 
 void CountBytes(benchmark::State& state, long before)
@@ -197,6 +223,7 @@ void PresentUnchangedScreen(benchmark::State& state)
 BENCHMARK(LoadArticleLongest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadArticleHighestLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadCompositeSelectedShorts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SkipGigabyteLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(PresentFullScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PresentViewerLineMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PresentUnchangedScreen)->Unit(benchmark::kMicrosecond);

@@ -16,6 +16,11 @@ extern std::uint8_t SearchResult;
 // (file, directory, device...); Mask is accepted for the caller's sake.
 void FindFirstEntry(std::string_view name, std::uint8_t mask);
 
+// Large reads keep a line of gigabytes quick to skip; the positions in the
+// buffer must fit their 16 bits.
+constexpr std::size_t TextFileBufferSize = 32 * 1024;
+static_assert(TextFileBufferSize <= 0xFFFF);
+
 // A text file variable. Lines end at CR, with an optional LF after it; a
 // bare LF is text. Ctrl-Z or the end of the file ends the text: every read
 // after that gives an empty line, without error.
@@ -26,7 +31,7 @@ struct TextFile {
     std::uint16_t LineNumber = 0;   // of the line being read, for error places
     std::uint16_t BufferPos = 0;
     std::uint16_t BufferLength = 0;
-    std::array<std::uint8_t, 4096> Buffer{};
+    std::array<std::uint8_t, TextFileBufferSize> Buffer{};
 };
 
 void BindTextFile(TextFile& file, std::string_view name);

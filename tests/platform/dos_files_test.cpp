@@ -90,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, LineReader, ::testing::Values(
     LineCase{"LongLineKeepsItsStart",    "abcdefgh\rnext\r",             5, {"abcde", "next", ""}},
     LineCase{"LongLineBeforeCrLf",       "abcdefgh\r\nnext",             5, {"abcde", "next", ""}},
     LineCase{"LineOfExactlyMaxLength",   "abcde\rx",                     5, {"abcde", "x"}},
-    // The reader's buffer holds 4096 bytes: these cross a refill.
-    LineCase{"CrLfSplitByARefill",       std::string(4095, 'a') + "\r\nnext\r", 255, {A255, "next", ""}},
-    LineCase{"CtrlZAfterARefill",        std::string(5000, 'b') + "\x1A" "more\r", 10, {std::string(10, 'b'), "", ""}}
+    // These cross a refill of the reader's buffer.
+    LineCase{"CrLfSplitByARefill",       std::string(TextFileBufferSize - 1, 'a') + "\r\nnext\r", 255, {A255, "next", ""}},
+    LineCase{"CtrlZAfterARefill",        std::string(TextFileBufferSize + 900, 'b') + "\x1A" "more\r", 10, {std::string(10, 'b'), "", ""}}
 ), [](const auto& info) { return std::string(info.param.Name); });
 // clang-format on
 
