@@ -3,6 +3,7 @@
 // programs do, before the terminal is touched; anything else is refused.
 #include "app/issue_selection.h"
 #include "platform/exit_notes.h"
+#include "platform/terminal_screen.h"
 
 #include <array>
 #include <cerrno>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr char Usage[] = "Usage: quirevale [DIR | --help | --version]\n";
+constexpr char Usage[] = "Usage: quirevale [--terminal-palette] [DIR] | --help | --version\n";
 
 constexpr char Help[] = R"(
 The Quirevale magazine's full-screen reader. It reads the issue files,
@@ -29,8 +30,13 @@ Keys: a letter A-N opens an issue, Esc steps back and at last leaves; in an
 article menu Up, Down, Home, End and Enter (issue 14's list also takes PgUp,
 PgDn, a title's letter and the mouse); in an article Up, Down, PgUp, PgDn,
 Home and End. Ctrl-C leaves at once. The page is 80x25 cells, centred in a
-larger window; a UTF-8 locale is needed. NO_COLOR set and not empty draws
-the screens as on a monochrome display.
+larger window; a UTF-8 locale is needed.
+
+The PC's own colours are shown exactly where the terminal can: with 24-bit
+colour (COLORTERM=truecolor), 256 colours, or on the Linux console, whose
+palette is loaded for the while and given back. --terminal-palette keeps the
+terminal's own sixteen colours, its theme, instead. NO_COLOR set and not
+empty draws the screens as on a monochrome display, with either.
 
 See quirevale(1), and qvl(1) for the issue files on the command line.
 )";
@@ -100,13 +106,26 @@ int main(int argc, char** argv)
         if (first == "--version") return Answer(Version) ? 0 : 1;
         return Answer(Usage) && Answer(Help) ? 0 : 1;
     }
-    int folderAt = 1;
-    if (first == "--") folderAt = 2;
-    else if (first.size() > 1 && first[0] == '-') return Refuse("unknown option", first);
-    if (argc > folderAt + 1) return Refuse("unexpected argument", argv[folderAt + 1]);
-
-    const char* folder = argc > folderAt ? argv[folderAt] : nullptr;
-    if (folder != nullptr && *folder == '\0') return Refuse("unexpected argument", folder);
+    // The option goes before or after the folder; after "--" the folder may look like an option.
+    const char* folder = nullptr;
+    bool optionsEnded = false;
+    for (int at = 1; at < argc; ++at) {
+        const std::string_view argument = argv[at];
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && argument == "--terminal-palette") {
+            UseTerminalPalette(true);
+            continue;
+        }
+        const bool answers = argument == "--help" || argument == "-h" || argument == "--version";
+        if (!optionsEnded && !answers && argument.size() > 1 && argument[0] == '-')
+            return Refuse("unknown option", argument);
+        if (folder != nullptr || argument.empty() || (!optionsEnded && answers))
+            return Refuse("unexpected argument", argument);
+        folder = argv[at];
+    }
     if (folder != nullptr && !EnterFolder(folder)) return 2;
     SetIssueFolder(folder != nullptr ? folder : "");
     NoteWhenNoIssueFile(folder != nullptr ? folder : "");

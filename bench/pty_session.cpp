@@ -43,6 +43,8 @@ std::vector<std::string> ChildEnvironment(const LaunchSpec& spec)
         if (!value.empty()) env.push_back(prefix + value);
     };
     set("TERM", "xterm-256color");
+    // The colours follow from TERM unless the benchmark is told otherwise.
+    set("COLORTERM", "");
     set("LANG", "C.UTF-8");
     set("LC_ALL", "C.UTF-8");
     // curses and less would believe these over the pty's size.
@@ -180,6 +182,7 @@ std::size_t PumpOutput(PtySession& session, int waitMs)
             if (n > 0) {
                 session.LastByteAt = BenchClock::now();
                 session.BytesReceived += static_cast<std::size_t>(n);
+                session.Received.append(buffer, static_cast<std::size_t>(n));
                 total += static_cast<std::size_t>(n);
                 vterm_input_write(session.Terminal, buffer, static_cast<std::size_t>(n));
                 continue;

@@ -51,6 +51,7 @@ struct PtySession {
     VTerm* Terminal = nullptr;
     VTermScreen* Screen = nullptr;
     std::size_t BytesReceived = 0;
+    std::string Received; // every byte, for figures that look into them
     BenchClock::time_point StartedAt{};
     BenchClock::time_point LastByteAt{};
     bool OutputClosed = false;

@@ -15,7 +15,9 @@ std::string ColourParameter(int colour, int normalBase, int brightBase)
     if (colour == DefaultColour) return {};
     if (colour < 8) return std::string(";") + std::to_string(normalBase + colour);
     if (colour < 16) return std::string(";") + std::to_string(brightBase + colour - 8);
-    return std::string(";") + std::to_string(normalBase + 8) + ";5;" + std::to_string(colour & 0xFF);
+    if (colour < 256) return std::string(";") + std::to_string(normalBase + 8) + ";5;" + std::to_string(colour);
+    return std::string(";") + std::to_string(normalBase + 8) + ";2;" + std::to_string((colour >> 16) & 0xFF) + ";" +
+           std::to_string((colour >> 8) & 0xFF) + ";" + std::to_string(colour & 0xFF);
 }
 
 long RenditionBytes(const ScreenCell& cell)

@@ -5,6 +5,7 @@
 //
 //   terminal_bench [--reader PATH] [--magazine DIR] [--presses N] [--idle-seconds S]
 //                  [--start-ups N] [--readme FILE] [--micro FILE] [--strict]
+//                  [--term NAME] [--colorterm VALUE]
 #include "app/issue_contents.h"
 #include "app/issues/all_issues.h"
 #include "bench/pty_session.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -41,6 +43,9 @@ struct BenchOptions {
     std::string MicroResults;
     bool Strict = false;
     std::string SamplesFile; // every press, one line each
+    // The terminal both programs are told they run in; COLORTERM is for the reader's colours.
+    std::string Term = "xterm-256color";
+    std::string ColourTerm; // empty: unset
 };
 
 BenchOptions Options;
@@ -71,7 +76,6 @@ constexpr int MenuWindowRows = 13;
 constexpr int PickIssue = 14;
 constexpr int PickWindowRows = 17;
 constexpr int PickFirstRow = 5, PickLastRow = 21;
-constexpr int AnsiRed = 1; // the pick list's bar background, IBM colour 4
 
 std::string ScratchDir; // holds the article file for less
 
@@ -202,9 +206,14 @@ int FindInRow(const PtySession& session, int row, const std::u32string& glyphs)
 std::string LessFile;
 int BenchCpu = -1, ProgramCpu = -1;
 
+std::vector<std::pair<std::string, std::string>> TerminalEnvironment()
+{
+    return {{"TERM", Options.Term}, {"COLORTERM", Options.ColourTerm}};
+}
+
 void StartReader(PtySession& session)
 {
-    if (!StartSession(session, {{Options.Reader}, Options.Magazine, {}, ProgramCpu}))
+    if (!StartSession(session, {{Options.Reader}, Options.Magazine, TerminalEnvironment(), ProgramCpu}))
         Fail("cannot start " + Options.Reader);
 }
 
@@ -213,7 +222,9 @@ void StartLess(PtySession& session)
     std::vector<std::string> argv = {"less"};
     argv.insert(argv.end(), LessOptions.begin(), LessOptions.end());
     argv.push_back(LessFile);
-    if (!StartSession(session, {argv, ScratchDir, LessEnvironment, ProgramCpu})) Fail("cannot start less");
+    std::vector<std::pair<std::string, std::string>> environment = LessEnvironment;
+    environment.push_back({"TERM", Options.Term});
+    if (!StartSession(session, {argv, ScratchDir, environment, ProgramCpu})) Fail("cannot start less");
 }
 
 void Expect(PtySession& session, const std::function<bool()>& condition, const std::string& what,
@@ -254,7 +265,24 @@ void ReaderOpensArticle(PtySession& reader)
 struct PressSample {
     long Bytes = 0;
     double Ms = 0;
+    long ColourExtra = 0; // what the colour settings cost beyond their ANSI forms
 };
+
+// The 256-colour and 24-bit forms of a colour setting (ESC [ 38;5;N m and
+// the like) are longer than the ANSI one (ESC [ 3N m, five bytes): what
+// they add over it in Bytes.
+long ColourSequenceExtra(std::string_view bytes)
+{
+    long extra = 0;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_of("m\x1b", at + 2);
+        if (end == std::string_view::npos || bytes[end] != 'm') continue;
+        const std::string_view parameters = bytes.substr(at + 2, end - at - 2);
+        for (const std::string_view form : {"38;5;", "48;5;", "38;2;", "48;2;"})
+            if (parameters.starts_with(form)) extra += static_cast<long>(end + 1 - at) - 5;
+    }
+    return extra;
+}
 
 PressSample MeasurePress(PtySession& session, const std::function<void()>& press, const std::function<bool()>& arrived,
                          const std::string& what)
@@ -266,6 +294,7 @@ PressSample MeasurePress(PtySession& session, const std::function<void()>& press
     Expect(session, arrived, what);
     PressSample sample;
     sample.Bytes = static_cast<long>(session.BytesReceived - before);
+    sample.ColourExtra = ColourSequenceExtra(std::string_view(session.Received).substr(before));
     if (sample.Bytes > 0) sample.Ms = std::chrono::duration<double, std::milli>(session.LastByteAt - sent).count();
     return sample;
 }
@@ -419,7 +448,8 @@ std::string RunDescription()
     return std::string("Run of ") + date + " on " + system.sysname + " " + system.release + " " + system.machine +
            ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " CPUs; " + less + ", run as `less" + options +
            "`; " + std::to_string(Options.Presses) + " presses a key, " + std::to_string(Options.IdleSeconds) +
-           " s of idling, " + std::to_string(Options.StartUps) + " start-ups each" +
+           " s of idling, " + std::to_string(Options.StartUps) + " start-ups each; TERM=" + Options.Term +
+           (Options.ColourTerm.empty() ? std::string() : " COLORTERM=" + Options.ColourTerm) +
            (ProgramCpu >= 0 ? "; the programs on CPU " + std::to_string(ProgramCpu) + ", the benchmark on CPU " +
                                   std::to_string(BenchCpu)
                             : std::string()) +
@@ -575,11 +605,24 @@ int PickRowOf(const PtySession& session, const std::u32string& title, int& colum
     return 0;
 }
 
+// The pick list's bar is red (the PC's colour 4), in whichever form the
+// terminal got it: ANSI red, the 256-colour cube's nearest, or 24-bit.
+bool IsRed(int colour)
+{
+    if (colour == 1) return true;
+    if (colour >= 16 && colour < 232) {
+        const int n = colour - 16;
+        return n / 36 >= 3 && n / 6 % 6 == 0 && n % 6 == 0;
+    }
+    const int red = (colour >> 16) & 0xFF, green = (colour >> 8) & 0xFF, blue = colour & 0xFF;
+    return colour >= 256 && red >= 128 && green < 64 && blue < 64;
+}
+
 bool PickBarOn(const PtySession& session, const std::u32string& title)
 {
     int column = 0;
     const int row = PickRowOf(session, title, column);
-    return row != 0 && CellAt(session, column, row).Back == AnsiRed;
+    return row != 0 && IsRed(CellAt(session, column, row).Back);
 }
 
 std::u32string PickTitle(int item)
@@ -687,7 +730,16 @@ void ReportMoves(const MoveSamples& samples)
         const auto& r = samples.Reader[k];
         const auto& l = samples.Less[k];
         const double rb = MeanBytes(r), lb = MeanBytes(l);
-        AddRow(name + ": bytes a press (mean of " + std::to_string(r.size()) + ")", rb, lb, 1, "≤ less", rb <= lb);
+        // A page's new rows need their colours set: the exact colours' longer
+        // forms may add their own length to PgDn, no more.
+        double allowance = 0;
+        if (k == static_cast<std::size_t>(Move::PgDn))
+            for (const PressSample& s : r) allowance += static_cast<double>(s.ColourExtra) / static_cast<double>(r.size());
+        char mark[96];
+        if (allowance > 0) std::snprintf(mark, sizeof mark, "≤ less + its colour forms' extra %.1f", allowance);
+        else std::snprintf(mark, sizeof mark, "≤ less");
+        AddRow(name + ": bytes a press (mean of " + std::to_string(r.size()) + ")", rb, lb, 1, mark,
+               rb <= lb + allowance);
         const double rm = Percentile(Times(r), 0.5), lm = Percentile(Times(l), 0.5);
         AddRow(name + ": key to last byte, median (ms)", rm, lm, 3, "≤ less", rm <= lm);
         AddRow(name + ": key to last byte, 90th percentile (ms)", Percentile(Times(r), 0.9), Percentile(Times(l), 0.9),
@@ -746,6 +798,10 @@ int main(int argc, char** argv)
             Options.SamplesFile = value();
         else if (arg == "--strict")
             Options.Strict = true;
+        else if (arg == "--term")
+            Options.Term = value();
+        else if (arg == "--colorterm")
+            Options.ColourTerm = value();
         else
             Fail("unknown argument " + arg);
     }

@@ -4,6 +4,7 @@
 #include "platform/host.h"
 #include "platform/program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -95,7 +96,11 @@ bool Refill(TextFile& file)
 {
     for (;;) {
         BeforeAccess();
-        ssize_t got = read(file.Descriptor, file.Buffer.data(), file.Buffer.size());
+        const std::int64_t started = HostNowMs();
+        const ssize_t got = read(file.Descriptor, file.Buffer.data(), file.ReadSize);
+        const bool quick = HostNowMs() == started;
+        file.ReadSize = quick ? static_cast<std::uint16_t>(std::min<std::size_t>(2u * file.ReadSize, file.Buffer.size()))
+                              : TextFileFirstRead;
         if (got > 0) {
             file.BufferPos = 0;
             file.BufferLength = static_cast<std::uint16_t>(got);
@@ -164,6 +169,7 @@ void OpenTextFile(TextFile& file)
     file.TextEnded = false;
     file.LineNumber = 0;
     file.BufferPos = file.BufferLength = 0;
+    file.ReadSize = TextFileFirstRead;
 
     String255 actual;
     if (!ResolveName(file.Name.View(), actual)) actual = file.Name;

@@ -17,8 +17,11 @@ extern std::uint8_t SearchResult;
 void FindFirstEntry(std::string_view name, std::uint8_t mask);
 
 // Large reads keep a line of gigabytes quick to skip; the positions in the
-// buffer must fit their 16 bits.
+// buffer must fit their 16 bits. A file is read in small pieces at first,
+// larger while the reads come back at once: on a slow disk the loading
+// notice is then shown between two short reads (HostBusy).
 constexpr std::size_t TextFileBufferSize = 32 * 1024;
+constexpr std::uint16_t TextFileFirstRead = 4 * 1024;
 static_assert(TextFileBufferSize <= 0xFFFF);
 
 // A text file variable. Lines end at CR, with an optional LF after it; a
@@ -31,6 +34,7 @@ struct TextFile {
     std::uint16_t LineNumber = 0;   // of the line being read, for error places
     std::uint16_t BufferPos = 0;
     std::uint16_t BufferLength = 0;
+    std::uint16_t ReadSize = TextFileFirstRead; // of the next read
     std::array<std::uint8_t, TextFileBufferSize> Buffer{};
 };
 

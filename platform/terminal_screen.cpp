@@ -1,7 +1,9 @@
 #include "platform/terminal_screen.h"
 
 #include "platform/cp437.h"
+#include "platform/host.h"
 #include "platform/size_notice.h"
+#include "platform/vga_palette.h"
 #include "platform/video_adapter.h"
 
 #include <algorithm>
@@ -15,6 +17,9 @@
 #include <sys/ioctl.h>
 #include <time.h>
 #include <term.h>
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
 #include <unistd.h>
 
 // ncursesw takes the terminal over, reads its capabilities and draws the size
@@ -33,6 +38,19 @@ SCREEN* Screen = nullptr;
 bool Colour = false;
 bool SixteenColours = false; // bright foregrounds as colours, not bold
 
+// How the PC's colours reach the terminal, chosen once at start from what it
+// declares. Terminals' sixteen ANSI colours differ from the PC's (xterm's
+// brown is yellow), so they serve only where nothing exact is to be had.
+enum class ColourWay : std::uint8_t {
+    TerminalPalette, // the terminal's own sixteen, or eight and bold
+    Direct,          // 24-bit RGB
+    Cube,            // the nearest of the 256-colour palette's cube and grey ramp
+    ConsolePalette,  // the Linux console's sixteen, loaded with the PC's own
+};
+ColourWay Way = ColourWay::TerminalPalette;
+bool TerminalPaletteWanted = false;
+bool ConsolePaletteLoaded = false;
+
 bool ShowingSizeNotice = false;
 bool MouseReporting = false;
 bool CursesResumePending = false; // curses must take the terminal back first
@@ -41,18 +59,46 @@ bool CursesResumePending = false; // curses must take the terminal back first
 constexpr std::string_view MouseReportsOn = "\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view MouseReportsOff = "\x1b[?1006l\x1b[?1003l";
 
+bool TerminalGone = false;
+
+// Everything is sent: what the presenter counts as shown must be on the
+// terminal. A terminal left non-blocking by another program is waited for;
+// one that is gone ends the program, as a hang-up does.
 void WriteToTerminal(std::string_view bytes)
 {
     fflush(stdout);
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (written <= 0) return; // a terminal that is gone takes nothing more
-        done += static_cast<std::size_t>(written);
+    while (done < bytes.size() && !TerminalGone) {
+        const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
+        }
+        TerminalGone = true;
+        HostExit(128 + SIGHUP, {});
     }
 }
 
-bool LargeEnough() { return COLS >= TextColumns && LINES >= TextRows; }
+// The window's size, as the terminal reports it. Curses is told at most
+// 80x25 of it: it draws nothing of the page, and its own copies of the
+// screen grow with the window (hundreds of megabytes at 3000x3000 cells).
+int WindowRows = TextRows, WindowColumns = TextColumns;
+
+bool LargeEnough() { return WindowColumns >= TextColumns && WindowRows >= TextRows; }
+
+bool ReadWindowSize()
+{
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+    WindowRows = size.ws_row;
+    WindowColumns = size.ws_col;
+    return true;
+}
 
 // Where the page's top left cell stands on the terminal: the page is centred
 // in a larger window, and the surround keeps the terminal's own colours.
@@ -60,8 +106,8 @@ int OriginRow = 0, OriginColumn = 0;
 
 void PlacePage()
 {
-    OriginRow = LINES > TextRows ? (LINES - TextRows) / 2 : 0;
-    OriginColumn = COLS > TextColumns ? (COLS - TextColumns) / 2 : 0;
+    OriginRow = WindowRows > TextRows ? (WindowRows - TextRows) / 2 : 0;
+    OriginColumn = WindowColumns > TextColumns ? (WindowColumns - TextColumns) / 2 : 0;
 }
 
 // ---- Output: one write per update ------------------------------------------
@@ -220,8 +266,11 @@ struct SequenceCache {
     std::array<Sequence, TextColumns> Right;         // cuf, by distance
     std::array<Sequence, TextRows> RowAddress;       // vpa
     std::array<Sequence, TextRows> RowStart;         // cup to the row's first column
-    std::array<Sequence, 16> Foreground;
+    std::array<Sequence, 16> Foreground; // by the PC's colour number
     std::array<Sequence, 8> Background;
+    // The console's bright foreground is its bold intensity, which a plain
+    // colour leaves on: after one, a plain colour goes with an intensity reset.
+    std::array<Sequence, 8> ForegroundAfterBright;
     Sequence CarriageReturn, CursorDown, CursorRight, CursorHome, ReturnAndDown;
     Sequence ScrollForward, ScrollReverse;
     int ShortestCursorAddress = 0; // no cup is shorter
@@ -229,10 +278,133 @@ struct SequenceCache {
 
 SequenceCache Cached;
 
-Sequence ExpandColour(const char* ansi, const char* ibm, int colour)
+// The palette's entries 16-255 are the same in every 256-colour terminal:
+// a 6x6x6 cube and a grey ramp. 0-15 are left alone, as users re-colour them.
+constexpr int CubeLevel(int step) { return step == 0 ? 0 : 55 + 40 * step; }
+
+constexpr int NearestOf256(const PaletteColour& colour)
 {
-    if (ansi != nullptr) return Expand(ansi, 1, colour);
-    return Expand(ibm, 1, IbmToAnsi[colour & 7] + (colour & 8));
+    int best = 16, bestDistance = INT_MAX;
+    for (int index = 16; index < 256; ++index) {
+        const int n = index - 16;
+        const int grey = 8 + 10 * (index - 232);
+        const int red = index < 232 ? CubeLevel(n / 36) : grey;
+        const int green = index < 232 ? CubeLevel(n / 6 % 6) : grey;
+        const int blue = index < 232 ? CubeLevel(n % 6) : grey;
+        const int distance = (red - colour.Red) * (red - colour.Red) + (green - colour.Green) * (green - colour.Green) +
+                             (blue - colour.Blue) * (blue - colour.Blue);
+        if (distance < bestDistance) {
+            best = index;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+constexpr std::array<std::uint8_t, 16> CubeIndex = [] {
+    std::array<std::uint8_t, 16> index{};
+    for (std::size_t colour = 0; colour < index.size(); ++colour)
+        index[colour] = static_cast<std::uint8_t>(NearestOf256(VgaPalette[colour]));
+    return index;
+}();
+static_assert(CubeIndex[6] == 130 && CubeIndex[7] == 248 && CubeIndex[15] == 231);
+
+// The Linux console numbers its sixteen colours as ANSI does; each is set
+// with ESC ] P and seven hex digits: the number, then RRGGBB.
+constexpr std::size_t ConsoleEntryLength = 10;
+constexpr std::array<char, 16 * ConsoleEntryLength> ConsolePaletteLoad = [] {
+    constexpr char Digits[] = "0123456789abcdef";
+    std::array<char, 16 * ConsoleEntryLength> text{};
+    for (std::size_t ansi = 0; ansi < 16; ++ansi) {
+        const PaletteColour& colour = VgaPalette[static_cast<std::size_t>(IbmToAnsi[ansi & 7]) + (ansi & 8)];
+        const std::uint8_t channels[3] = {colour.Red, colour.Green, colour.Blue};
+        char* entry = text.data() + ansi * ConsoleEntryLength;
+        entry[0] = '\x1b';
+        entry[1] = ']';
+        entry[2] = 'P';
+        entry[3] = Digits[ansi];
+        for (int c = 0; c < 3; ++c) {
+            entry[4 + 2 * c] = Digits[channels[c] >> 4];
+            entry[5 + 2 * c] = Digits[channels[c] & 15];
+        }
+    }
+    return text;
+}();
+constexpr std::string_view ConsolePaletteReset = "\x1b]R";
+
+void LoadConsolePalette()
+{
+    if (Way != ColourWay::ConsolePalette || ConsolePaletteLoaded) return;
+    WriteToTerminal({ConsolePaletteLoad.data(), ConsolePaletteLoad.size()});
+    ConsolePaletteLoaded = true;
+}
+
+// The console's own palette, as its user set it, comes back with ESC ] R.
+void RestoreConsolePalette()
+{
+    if (!ConsolePaletteLoaded) return;
+    WriteToTerminal(ConsolePaletteReset);
+    ConsolePaletteLoaded = false;
+}
+
+bool DeclaresDirectColour(const char* term)
+{
+    const char* declared = std::getenv("COLORTERM");
+    if (declared != nullptr && (std::strcmp(declared, "truecolor") == 0 || std::strcmp(declared, "24bit") == 0))
+        return true;
+    const std::string_view name = term;
+    return tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || StringCapability("RGB") != nullptr ||
+           tigetflag("Tc") > 0 || name.ends_with("-direct");
+}
+
+ColourWay ChooseColourWay(const char* term, int colours)
+{
+    if (!Colour || TerminalPaletteWanted) return ColourWay::TerminalPalette;
+    if (DeclaresDirectColour(term)) return ColourWay::Direct;
+    if (colours >= 256 && Caps.Foreground != nullptr && Caps.Background != nullptr) return ColourWay::Cube;
+    if (std::string_view(term).starts_with("linux")) return ColourWay::ConsolePalette;
+    return ColourWay::TerminalPalette;
+}
+
+// Colour sequences of a fixed form, written once into the cache.
+Sequence Printed(const char* format, int first, int second = 0, int third = 0, int fourth = 0)
+{
+    Sequence sequence;
+    const int length = std::snprintf(sequence.Text.data(), sequence.Text.size(), format, first, second, third, fourth);
+    if (length > 0 && length < static_cast<int>(sequence.Text.size())) sequence.Length = length;
+    return sequence;
+}
+
+// The PC's colour number as the terminal's own palette numbers it.
+int AnsiColour(int colour) { return IbmToAnsi[colour & 7] + (colour & 8); }
+
+Sequence ExpandColour(int colour, bool fore)
+{
+    const PaletteColour& rgb = VgaPalette[static_cast<std::size_t>(colour)];
+    switch (Way) {
+    // The standard SGR form: direct-colour entries' own setaf varies, and some use colons.
+    case ColourWay::Direct: return Printed("\x1b[%d;2;%d;%d;%dm", fore ? 38 : 48, rgb.Red, rgb.Green, rgb.Blue);
+    case ColourWay::Cube: return Expand(fore ? Caps.Foreground : Caps.Background, 1, CubeIndex[colour]);
+    case ColourWay::ConsolePalette:
+        return Printed("\x1b[%dm", (!fore ? 40 : colour >= 8 ? 90 : 30) + IbmToAnsi[colour & 7]);
+    case ColourWay::TerminalPalette: break;
+    }
+    const char* ansi = fore ? Caps.Foreground : Caps.Background;
+    if (ansi != nullptr) return Expand(ansi, 1, AnsiColour(colour));
+    return Expand(fore ? Caps.IbmForeground : Caps.IbmBackground, 1, colour);
+}
+
+// Colours do not change with the window's size: expanded once, at start.
+void FillColourSequences()
+{
+    for (int colour = 0; colour < 16; ++colour)
+        Cached.Foreground[colour] = ExpandColour(colour, true);
+    for (int colour = 0; colour < 8; ++colour) {
+        Cached.Background[colour] = ExpandColour(colour, false);
+        Cached.ForegroundAfterBright[colour] = Way == ColourWay::ConsolePalette
+                                                   ? Printed("\x1b[22;%dm", 30 + IbmToAnsi[colour])
+                                                   : Cached.Foreground[colour];
+    }
 }
 
 void FillSequenceCache()
@@ -245,10 +417,6 @@ void FillSequenceCache()
         Cached.RowAddress[row] = Expand(Caps.RowAddress, 1, OriginRow + row);
         Cached.RowStart[row] = Expand(Caps.CursorAddress, 2, OriginRow + row, OriginColumn);
     }
-    for (int colour = 0; colour < 16; ++colour)
-        Cached.Foreground[colour] = ExpandColour(Caps.Foreground, Caps.IbmForeground, colour);
-    for (int colour = 0; colour < 8; ++colour)
-        Cached.Background[colour] = ExpandColour(Caps.Background, Caps.IbmBackground, colour);
     // A return and home reach the page's first column only where it is the terminal's.
     Cached.CarriageReturn = OriginColumn == 0 ? Expand(Caps.CarriageReturn) : Sequence{};
     Cached.CursorDown = Expand(Caps.CursorDown);
@@ -262,7 +430,7 @@ void FillSequenceCache()
 
 // ---- How a cell looks ----------------------------------------------------------
 
-// Colours as the terminal numbers them; -1 is the terminal's default.
+// Colours as the PC numbers them; -1 is the terminal's default.
 struct Rendition {
     std::int8_t Fore = -1;
     std::int8_t Back = -1;
@@ -301,13 +469,12 @@ void BuildLooks()
         const int fore = attribute & 0x0F;
         const int back = (attribute >> 4) & 0x07;
         if (Colour) {
-            r.Fore = IbmToAnsi[fore & 7];
-            r.Back = IbmToAnsi[back];
-            if (fore & 8) {
-                if (SixteenColours)
-                    r.Fore = static_cast<std::int8_t>(r.Fore + 8);
-                else
-                    r.Bold = true;
+            r.Fore = static_cast<std::int8_t>(fore);
+            r.Back = static_cast<std::int8_t>(back);
+            // Eight colours of the terminal's own: the bright ones as bold.
+            if ((fore & 8) && Way == ColourWay::TerminalPalette && !SixteenColours) {
+                r.Fore = static_cast<std::int8_t>(fore & 7);
+                r.Bold = true;
             }
         } else {
             // Monochrome attributes: reverse, invisible, underline, bright, blink.
@@ -399,7 +566,7 @@ bool RowRight(int row, const std::uint8_t* page)
 bool CanStepDown()
 {
     return At.Known && Caps.CursorDown != nullptr && RegionTop != RegionUnknown && At.Row != RegionBottom &&
-           OriginRow + At.Row + 1 < LINES;
+           OriginRow + At.Row + 1 < WindowRows;
 }
 
 Sequence CheapestMove(int row, int column)
@@ -441,14 +608,18 @@ void MoveTo(int row, int column)
 
 // ---- Attributes ----------------------------------------------------------------
 
-void PutColour(const Sequence& cached, const char* ansi, const char* ibm, int colour)
+// A sequence too long for the cache is expanded each time: only a
+// terminal's own setaf or setf can make one.
+void PutColour(const Sequence& cached, int colour, bool fore)
 {
+    const char* ansi = fore ? Caps.Foreground : Caps.Background;
+    const char* ibm = fore ? Caps.IbmForeground : Caps.IbmBackground;
     if (cached.Length != INT_MAX)
         PutSequence(cached);
     else if (ansi != nullptr)
-        PutSequence(tiparm(ansi, colour));
+        PutSequence(tiparm(ansi, Way == ColourWay::Cube ? CubeIndex[colour] : AnsiColour(colour)));
     else if (ibm != nullptr)
-        PutSequence(tiparm(ibm, IbmToAnsi[colour & 7] + (colour & 8)));
+        PutSequence(tiparm(ibm, colour));
 }
 
 void ResetPen()
@@ -469,10 +640,12 @@ void SetPen(const Rendition& want)
     if (want.Blink && !Pen.Blink) PutSequence(Caps.Blink);
     if (want.Reverse && !Pen.Reverse) PutSequence(Caps.Reverse);
     if (want.Underline && !Pen.Underline) PutSequence(Caps.Underline);
-    if (want.Fore >= 0 && want.Fore != Pen.Fore)
-        PutColour(Cached.Foreground[want.Fore & 15], Caps.Foreground, Caps.IbmForeground, want.Fore);
-    if (want.Back >= 0 && want.Back != Pen.Back)
-        PutColour(Cached.Background[want.Back & 7], Caps.Background, Caps.IbmBackground, want.Back);
+    if (want.Fore >= 0 && want.Fore != Pen.Fore) {
+        const bool afterBright = Pen.Fore >= 8 && want.Fore < 8;
+        PutColour(afterBright ? Cached.ForegroundAfterBright[want.Fore] : Cached.Foreground[want.Fore & 15],
+                  want.Fore, true);
+    }
+    if (want.Back >= 0 && want.Back != Pen.Back) PutColour(Cached.Background[want.Back & 7], want.Back, false);
     Pen = want;
 }
 
@@ -498,7 +671,7 @@ bool ErasableAs(const Rendition& want)
 // The terminal's scroll region and everything outside the page must stay
 // untouched by an erase: only when the page is as wide as the terminal may a
 // line be erased to its end, or a scroll leave the pen's colours behind.
-bool PageFillsWidth() { return COLS == TextColumns; }
+bool PageFillsWidth() { return WindowColumns == TextColumns; }
 
 // ---- Painting rows -------------------------------------------------------------
 
@@ -512,7 +685,7 @@ void PutGlyph(std::uint8_t code)
 // once; that one cell is left as it is.
 bool LastCellUnsafe(int row, int column)
 {
-    return Caps.AutoMargins && !Caps.EatsNewline && OriginRow + row == LINES - 1 && OriginColumn + column == COLS - 1;
+    return Caps.AutoMargins && !Caps.EatsNewline && OriginRow + row == WindowRows - 1 && OriginColumn + column == WindowColumns - 1;
 }
 
 // Gets to Column of Row, rewriting the few right cells in between when that
@@ -577,7 +750,7 @@ void PaintRow(int row, const std::uint8_t* page)
         SetPen(want.Look);
         PutGlyph(want.Code);
         // At the terminal's margin the cursor may have wrapped or not.
-        if (++At.Column >= TextColumns && OriginColumn + TextColumns >= COLS) At.Known = false;
+        if (++At.Column >= TextColumns && OriginColumn + TextColumns >= WindowColumns) At.Known = false;
     }
     std::memcpy(Shown.data() + row * RowBytes, cells, RowBytes);
     Rows[row] = RowState::Painted;
@@ -597,10 +770,10 @@ void SetScrollRegion(int top, int bottom)
 void ResetScrollRegion()
 {
     if (Caps.ScrollRegion == nullptr) return;
-    SetScrollRegion(-OriginRow, LINES - 1 - OriginRow);
+    SetScrollRegion(-OriginRow, WindowRows - 1 - OriginRow);
 }
 
-bool RegionIsWholeTerminal() { return RegionTop == -OriginRow && RegionBottom == LINES - 1 - OriginRow; }
+bool RegionIsWholeTerminal() { return RegionTop == -OriginRow && RegionBottom == WindowRows - 1 - OriginRow; }
 
 bool CanScroll(int shift)
 {
@@ -919,9 +1092,9 @@ void ClearTerminal()
         Rows.fill(RowState::Unknown);
         return;
     }
-    if (Colour && Caps.BackColourErase && COLS == TextColumns && LINES == TextRows) {
+    if (Colour && Caps.BackColourErase && WindowColumns == TextColumns && WindowRows == TextRows) {
         Rendition black;
-        black.Fore = black.Back = IbmToAnsi[0];
+        black.Fore = black.Back = 0;
         SetPen(black);
     }
     PutSequence(Caps.ClearAll);
@@ -943,26 +1116,25 @@ void HandBackToCurses()
 void ShowSizeNotice()
 {
     HandBackToCurses();
-    erase();
-    const SizeNotice notice = SizeNoticeFor(COLS, LINES);
-    attrset(A_NORMAL);
-    const int top = LINES > notice.Count ? (LINES - notice.Count) / 2 : 0;
-    for (int i = 0; i < notice.Count && top + i < LINES; ++i) {
+    if (Caps.ClearAll != nullptr) PutSequence(Caps.ClearAll);
+    const SizeNotice notice = SizeNoticeFor(WindowColumns, WindowRows);
+    const int top = WindowRows > notice.Count ? (WindowRows - notice.Count) / 2 : 0;
+    for (int i = 0; i < notice.Count && top + i < WindowRows; ++i) {
         const std::string_view line = notice.Lines[static_cast<std::size_t>(i)].View();
-        const int width = static_cast<int>(line.size());
-        mvaddnstr(top + i, COLS > width ? (COLS - width) / 2 : 0, line.data(), std::min(width, COLS));
+        const int width = std::min(static_cast<int>(line.size()), WindowColumns);
+        PutSequence(tiparm(Caps.CursorAddress, top + i, WindowColumns > width ? (WindowColumns - width) / 2 : 0));
+        for (int c = 0; c < width; ++c) PutByte(line[static_cast<std::size_t>(c)]);
     }
+    FlushPending();
+    ForgetTerminalState();
     curs_set(0);
-    clearok(curscr, TRUE); // curses has not seen what the page left on the screen
-    refresh();
     ShowingSizeNotice = true;
 }
 
 void PickUpTerminalSize()
 {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
-        resizeterm(size.ws_row, size.ws_col);
+    if (ReadWindowSize())
+        resizeterm(std::min(WindowRows, TextRows), std::min(WindowColumns, TextColumns));
     PlacePage();
     FillSequenceCache();
 }
@@ -996,17 +1168,17 @@ void SendSizeRequest(WindowSize size)
 void AskToGrow()
 {
     if (LargeEnough() || !TakesSizeRequest()) return;
-    SizeBefore = {COLS, LINES};
-    SizeAsked = {std::max(COLS, TextColumns), std::max(LINES, TextRows)};
+    SizeBefore = {WindowColumns, WindowRows};
+    SizeAsked = {std::max(WindowColumns, TextColumns), std::max(WindowRows, TextRows)};
     SendSizeRequest(SizeAsked);
     SizeRequested = true;
     // A terminal that takes it answers at once: a moment's wait spares the
     // user a flash of the size notice before the page.
     for (int waited = 0; waited < 150; waited += 10) {
         winsize size{};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && (size.ws_col != COLS || size.ws_row != LINES)) {
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && (size.ws_col != WindowColumns || size.ws_row != WindowRows)) {
             PickUpTerminalSize();
-            WindowGrown = COLS == SizeAsked.Columns && LINES == SizeAsked.Rows;
+            WindowGrown = WindowColumns == SizeAsked.Columns && WindowRows == SizeAsked.Rows;
             return;
         }
         const timespec step{0, 10'000'000};
@@ -1017,11 +1189,13 @@ void AskToGrow()
 // Only the size the reader asked for is undone: one the user chose since stays.
 void GiveBackSize()
 {
-    if (WindowGrown && COLS == SizeAsked.Columns && LINES == SizeAsked.Rows) SendSizeRequest(SizeBefore);
+    if (WindowGrown && WindowColumns == SizeAsked.Columns && WindowRows == SizeAsked.Rows) SendSizeRequest(SizeBefore);
     SizeRequested = WindowGrown = false;
 }
 
 } // namespace
+
+void UseTerminalPalette(bool use) { TerminalPaletteWanted = use; }
 
 TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
 {
@@ -1038,12 +1212,27 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
         return TerminalOpenResult::Unusable;
     }
     const bool placesCursor = StringCapability("cup") != nullptr;
+    const int entryRows = tigetnum("lines"), entryColumns = tigetnum("cols");
     del_curterm(cur_term);
     if (!placesCursor) {
         reason = "the terminal in TERM cannot place the cursor";
         return TerminalOpenResult::Unusable;
     }
+    // The window's real size wins over LINES and COLUMNS left in the
+    // environment by another window; curses is given at most 80x25 of it.
+    if (!ReadWindowSize()) {
+        WindowRows = entryRows > 0 ? entryRows : TextRows;
+        WindowColumns = entryColumns > 0 ? entryColumns : TextColumns;
+    }
+    char rowCount[16], columnCount[16];
+    std::snprintf(rowCount, sizeof rowCount, "%d", std::min(WindowRows, TextRows));
+    std::snprintf(columnCount, sizeof columnCount, "%d", std::min(WindowColumns, TextColumns));
+    setenv("LINES", rowCount, 1);
+    setenv("COLUMNS", columnCount, 1);
+    use_env(TRUE);
     Screen = newterm(nullptr, stdout, stdin);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
     if (Screen == nullptr) {
         reason = "the terminal type in TERM is not known to this system";
         return TerminalOpenResult::Unusable;
@@ -1069,16 +1258,18 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
     const char* noColour = std::getenv("NO_COLOR");
     Colour = has_colors() && colours >= 8 && canSetColours && (noColour == nullptr || *noColour == '\0');
     SixteenColours = Colour && colours >= 16 && tigetnum("pairs") >= 16 * 8;
+    Way = ChooseColourWay(term, colours);
     BuildLooks();
+    FillColourSequences();
     PlacePage();
     FillSequenceCache();
     // Lets curses send what it set up, so that nothing of it follows the page.
-    // That includes a full scroll region.
     refresh();
+    LoadConsolePalette();
     AskToGrow();
+    // Curses set a scroll region for the size it was told, which may be less
+    // than the window's: the first update sets the whole window's.
     ForgetTerminalState();
-    RegionTop = -OriginRow;
-    RegionBottom = LINES - 1 - OriginRow;
     return Colour ? TerminalOpenResult::Colour : TerminalOpenResult::Monochrome;
 }
 
@@ -1091,6 +1282,7 @@ void PresentTerminalScreen()
         erase();
         clearok(curscr, TRUE);
         refresh();
+        LoadConsolePalette();
         ForgetTerminalState();
     }
     if (!LargeEnough()) {
@@ -1131,7 +1323,7 @@ void TerminalScreenResized()
 {
     if (Screen == nullptr) return;
     PickUpTerminalSize();
-    if (SizeRequested && COLS == SizeAsked.Columns && LINES == SizeAsked.Rows) WindowGrown = true;
+    if (SizeRequested && WindowColumns == SizeAsked.Columns && WindowRows == SizeAsked.Rows) WindowGrown = true;
     clearok(curscr, TRUE);
     ShowingSizeNotice = false;
     ForgetTerminalState();
@@ -1142,6 +1334,7 @@ void SuspendTerminalScreen()
     if (Screen == nullptr) return;
     SetTerminalMouseReporting(false);
     HandBackToCurses();
+    RestoreConsolePalette();
     endwin();
 }
 
@@ -1171,10 +1364,10 @@ void CloseTerminalScreen(CursorAtClose cursor)
         const int row = video.CursorRow < TextRows ? video.CursorRow : TextRows - 1;
         const int column = video.CursorColumn < TextColumns ? video.CursorColumn : TextColumns - 1;
         PutSequence(tiparm(Caps.CursorAddress, OriginRow + row, OriginColumn + column));
-    } else if (pageShown && OriginRow + TextRows < LINES) {
+    } else if (pageShown && OriginRow + TextRows < WindowRows) {
         PutSequence(tiparm(Caps.CursorAddress, OriginRow + TextRows, 0));
     } else {
-        PutSequence(tiparm(Caps.CursorAddress, LINES - 1, 0));
+        PutSequence(tiparm(Caps.CursorAddress, WindowRows - 1, 0));
         PutSequence("\r\n");
     }
     // What curses' own ending sends, but its move to the bottom line, which
@@ -1184,6 +1377,7 @@ void CloseTerminalScreen(CursorAtClose cursor)
     PutSequence(StringCapability("rmkx"));
     PutSequence(StringCapability("rmcup"));
     FlushPending();
+    RestoreConsolePalette();
     GiveBackSize();
     reset_shell_mode();
     delscreen(Screen);

@@ -6,6 +6,9 @@
 
 enum class TerminalOpenResult { Colour, Monochrome, Unusable };
 
+// Where the terminal can show the PC's colours exactly, they are used; this,
+// called before the terminal opens, keeps the terminal's own sixteen instead.
+void UseTerminalPalette(bool use);
 // Takes over the terminal. On Unusable, Reason says why in one line.
 TerminalOpenResult OpenTerminalScreen(std::string_view& reason);
 // Sends what changed on the visible page and the cursor since the last call.

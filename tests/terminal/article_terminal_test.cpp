@@ -64,7 +64,7 @@ TEST_F(ArticleTerminal, FirstLineOfTheArticleStandsAtColumnSixOfRowOne)
     OpenIssueTwoEntrySeven();
     EXPECT_EQ(term_->Text(1, 1, 13), "     line 576") << term_->Dump();
     EXPECT_EQ(term_->Text(1, 24, 13), "     line 599");
-    EXPECT_EQ(term_->Cell(6, 1).Fore, 6) << "cyan";
+    EXPECT_EQ(term_->Cell(6, 1).Fore, 37) << "cyan, the 256-colour cube's (0,175,175)";
     EXPECT_EQ(term_->Text(73, 25, 7), " Begin ");
 
     term_->SendKey(Key::PageDown);

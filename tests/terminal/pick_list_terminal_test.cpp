@@ -61,7 +61,7 @@ TEST_F(PickListTerminal, ListBoxSpansColumns18To60OnTheShadedScreen)
     EXPECT_EQ(term_->Cell(60, 22).Glyph, U'┘');
     EXPECT_EQ(term_->Cell(60, 21).Glyph, U'↓') << "more entries below";
     EXPECT_EQ(term_->Cell(17, 10).Glyph, U'░');
-    EXPECT_EQ(term_->Cell(17, 10).Back, 6) << "black on cyan shading";
+    EXPECT_EQ(term_->Cell(17, 10).Back, 37) << "black on cyan shading, the 256-colour cube's (0,175,175)";
     EXPECT_EQ(BarRow(), 5);
     EXPECT_NE(term_->MouseMode(), 0) << "the mouse is reported while the list waits";
 }

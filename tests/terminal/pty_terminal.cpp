@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 extern char** environ;
 
@@ -90,11 +92,55 @@ std::vector<std::string> ChildEnvironment(const LaunchOptions& options)
         {"LC_ALL", "C.UTF-8"},
     };
     for (const auto& [name, value] : defaults) SetVariable(env, name, &value);
+    // The one the tests run under may declare 24-bit colour.
+    SetVariable(env, "COLORTERM", nullptr);
     SetVariable(env, "LINES", nullptr);
     SetVariable(env, "COLUMNS", nullptr);
     for (const auto& [name, value] : options.Environment) SetVariable(env, name, &value);
     for (const auto& name : options.UnsetEnvironment) SetVariable(env, name, nullptr);
     return env;
+}
+
+// A sequence the Linux console reads its own way, at the start of a text
+// that starts with ESC, and what libvterm is to read in its place.
+struct ConsoleSequence {
+    std::size_t Length = 0; // 0: none; Partial: the text ends before that can be told
+    std::string AsRead;
+};
+constexpr std::size_t Partial = std::string::npos;
+
+// The palette settings (ESC ] P and seven hex digits, ESC ] R) show nothing;
+// an SGR's 90-97 are the console's bold with a colour 30-37.
+ConsoleSequence ReadAsTheConsole(std::string_view text)
+{
+    if (text.size() < 3) return {text.size() == 1 || text[1] == ']' || text[1] == '[' ? Partial : 0, {}};
+    if (text[1] == ']') {
+        if (text[2] == 'R') return {3, {}};
+        if (text[2] != 'P') return {};
+        for (std::size_t at = 3; at < 10; ++at) {
+            if (at == text.size()) return {Partial, {}};
+            if (!std::isxdigit(static_cast<unsigned char>(text[at]))) return {};
+        }
+        return {10, {}};
+    }
+    if (text[1] != '[') return {};
+    std::size_t end = 2;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == ';')) ++end;
+    if (end == text.size()) return {Partial, {}};
+    if (text[end] != 'm') return {};
+    std::string asRead = "\x1b[";
+    const std::string_view parameters = text.substr(2, end - 2);
+    for (std::size_t from = 0; from <= parameters.size();) {
+        const std::size_t to = std::min(parameters.find(';', from), parameters.size());
+        const std::string_view parameter = parameters.substr(from, to - from);
+        if (from > 0) asRead += ';';
+        if (parameter.size() == 2 && parameter[0] == '9' && parameter[1] >= '0' && parameter[1] <= '7')
+            asRead += std::string("1;3") + parameter[1];
+        else
+            asRead += parameter;
+        from = to + 1;
+    }
+    return {end + 1, asRead + "m"};
 }
 
 std::vector<char*> PointerList(std::vector<std::string>& strings)
@@ -246,6 +292,8 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options)
     std::vector<char*> argv = PointerList(argStrings);
     std::vector<std::string> envStrings = ChildEnvironment(options);
     std::vector<char*> envp = PointerList(envStrings);
+    linuxConsole_ = std::any_of(envStrings.begin(), envStrings.end(),
+                                [](const std::string& entry) { return entry.starts_with("TERM=linux"); });
 
     int stderrFds[2] = {-1, -1};
     if (options.CaptureStderr && pipe(stderrFds) != 0) {
@@ -288,6 +336,8 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options)
             if (dup2(stderrFds[1], STDERR_FILENO) < 0) ChildFailed("stderr");
             close(stderrFds[1]);
         }
+        if (options.NonBlockingTerminal && fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK) != 0)
+            ChildFailed("O_NONBLOCK");
         execve(argv[0], argv.data(), envp.data());
         ChildFailed(argv[0]);
     }
@@ -420,7 +470,7 @@ void PtyTerminal::Feed(const char* bytes, std::size_t length)
 {
     const std::size_t chunkStart = output_.size();
     output_.append(bytes, length);
-    vterm_input_write(vterm_, bytes, length);
+    WriteToScreen(bytes, length);
     if (!altScreenLeftPending_) return;
     altScreenLeftPending_ = false;
     // Where in the stream the switch back happened: after the last leave
@@ -432,6 +482,32 @@ void PtyTerminal::Feed(const char* bytes, std::size_t length)
             after = at + leave.size();
     }
     afterAltScreenOffset_ = after != std::string::npos ? after : chunkStart;
+}
+
+void PtyTerminal::WriteToScreen(const char* bytes, std::size_t length)
+{
+    if (!linuxConsole_) {
+        vterm_input_write(vterm_, bytes, length);
+        return;
+    }
+    const std::string text = heldBack_ + std::string(bytes, length);
+    heldBack_.clear();
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const ConsoleSequence sequence =
+            text[at] == '\x1b' ? ReadAsTheConsole(std::string_view(text).substr(at)) : ConsoleSequence{};
+        if (sequence.Length == Partial) {
+            heldBack_ = text.substr(at);
+            break;
+        }
+        if (sequence.Length == 0) {
+            shown += text[at++];
+            continue;
+        }
+        shown += sequence.AsRead;
+        at += sequence.Length;
+    }
+    vterm_input_write(vterm_, shown.data(), shown.size());
 }
 
 std::size_t PtyTerminal::Pump(int waitMs)

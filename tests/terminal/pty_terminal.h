@@ -63,6 +63,12 @@ struct LaunchOptions {
     std::string WorkingDirectory;   // empty: the test's own
     // Applied over the test's environment after the defaults TERM=xterm-256color,
     // LANG=C.UTF-8 and LC_ALL=C.UTF-8, so a test can override those too.
+    // COLORTERM is removed first: the colours follow from TERM unless a test
+    // sets it. Where TERM names the Linux console (linux...), the screen reads
+    // two things as the console does: its palette settings (ESC ] P nrrggbb,
+    // ESC ] R), which have no terminator, are left out of what libvterm reads,
+    // and its bright foregrounds (SGR 90-97) are its bold intensity with a
+    // colour (SGR 1 and 30-37). Output() keeps what the program sent.
     std::vector<std::pair<std::string, std::string>> Environment;
     // Removed from the child's environment. LINES and COLUMNS are always
     // removed: curses would believe them over the pty's size.
@@ -78,6 +84,9 @@ struct LaunchOptions {
     std::optional<std::string> StdoutPath;
     // Standard error goes to a pipe (read with StandardError()) instead of the pty.
     bool CaptureStderr = false;
+    // The terminal is left non-blocking (O_NONBLOCK on the pty's slave side),
+    // as another program may leave it: writes that do not fit fail with EAGAIN.
+    bool NonBlockingTerminal = false;
     // Runs the program as a shell with job control runs a command: in a
     // process group of its own, in the terminal's foreground, under a parent
     // in the same session. Only so can it stop on SIGTSTP (the kernel drops
@@ -192,6 +201,7 @@ private:
     // number of bytes read.
     std::size_t Pump(int waitMs);
     void Feed(const char* bytes, std::size_t length);
+    void WriteToScreen(const char* bytes, std::size_t length);
     void ReapChild();
     void DrainStderr();
     ::testing::AssertionResult Failure(const std::string& what) const;
@@ -220,6 +230,8 @@ private:
     std::string* keySink_ = nullptr;  // where the terminal's key encoding goes
 
     std::string output_;
+    bool linuxConsole_ = false; // some sequences are read as the Linux console reads them
+    std::string heldBack_;      // the start of one, until the rest comes
     std::size_t afterAltScreenOffset_ = std::string::npos;
     std::string stderrText_;
 };

@@ -10,18 +10,19 @@
 namespace TerminalTest {
 namespace {
 
-// Palette indices the program's colour numbers come out as.
-constexpr int Black = 0;
-constexpr int Red = 1;
-constexpr int Green = 2;
-constexpr int Brown = 3;
-constexpr int Blue = 4;
-constexpr int Cyan = 6;
-constexpr int LightGrey = 7;
-constexpr int DarkGrey = 8;
-constexpr int LightGreen = 10;
-constexpr int Yellow = 11;
-constexpr int White = 15;
+// Palette indices the program's colour numbers come out as on the tests'
+// xterm-256color: the nearest entries of the 256-colour cube and grey ramp.
+constexpr int Black = 16;
+constexpr int Red = 124;
+constexpr int Green = 34;
+constexpr int Brown = 130;
+constexpr int Blue = 19;
+constexpr int Cyan = 37;
+constexpr int LightGrey = 248;
+constexpr int DarkGrey = 240;
+constexpr int LightGreen = 83;
+constexpr int Yellow = 227;
+constexpr int White = 231;
 // For a blank, whose foreground cannot be seen.
 constexpr int AnyColour = -2;
 
@@ -51,13 +52,20 @@ std::string Where(int column, int row) { return "column " + std::to_string(colum
 
 std::string ColourName(int colour)
 {
-    static const char* const names[16] = {
-        "black",     "red",       "green",       "brown",  "blue",       "magenta",       "cyan",       "light grey",
-        "dark grey", "light red", "light green", "yellow", "light blue", "light magenta", "light cyan", "white",
+    struct Named {
+        int Colour;
+        const char* Name;
+    };
+    static constexpr Named names[] = {
+        {Black, "black"},          {Red, "red"},         {Green, "green"},
+        {Brown, "brown"},          {Blue, "blue"},       {Cyan, "cyan"},
+        {LightGrey, "light grey"}, {DarkGrey, "dark grey"}, {LightGreen, "light green"},
+        {Yellow, "yellow"},        {White, "white"},
     };
     if (colour == AnyColour) return "any";
     if (colour == DefaultColour) return "default";
-    if (colour >= 0 && colour < 16) return std::to_string(colour) + " " + names[colour];
+    for (const Named& named : names)
+        if (named.Colour == colour) return std::to_string(colour) + " " + named.Name;
     return std::to_string(colour);
 }
 
@@ -213,7 +221,8 @@ protected:
         EXPECT_EQ(term_->RowText(1), padded("before-line")) << term_->Dump();
         EXPECT_EQ(term_->RowText(2), padded("$ quirevale")) << term_->Dump();
         EXPECT_EQ(term_->RowText(3), padded(nextLine)) << term_->Dump();
-        EXPECT_TRUE(ShowsBlankArea(*term_, 1, 4, 80, 25, Black));
+        // The shell's blanks keep the terminal's default background, which reads as 0.
+        EXPECT_TRUE(ShowsBlankArea(*term_, 1, 4, 80, 25, 0));
     }
 
     ScratchDirectory directory_;

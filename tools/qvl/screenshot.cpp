@@ -3,9 +3,11 @@
 #include "app/issue_selection.h"
 #include "platform/cp437.h"
 #include "platform/headless_host.h"
+#include "platform/vga_palette.h"
 #include "platform/video_adapter.h"
 #include "tools/qvl/text_output.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -106,13 +108,22 @@ constexpr int LineWidth = 2;  // of box lines
 constexpr int DoubleGapX = 2; // a double vertical line's strokes lie this far either side of the middle
 constexpr int DoubleGapY = 3; // and a double horizontal line's
 
-// The sixteen colours of the IBM PC's text modes.
-// clang-format off
-constexpr std::string_view Palette[16] = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
-};
-// clang-format on
+// The PC's sixteen colours as SVG writes them, #RRGGBB.
+constexpr std::array<std::array<char, 8>, 16> PaletteHex = [] {
+    constexpr char Digits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 8>, 16> hex{};
+    for (std::size_t i = 0; i < hex.size(); ++i) {
+        const std::uint8_t channels[3] = {VgaPalette[i].Red, VgaPalette[i].Green, VgaPalette[i].Blue};
+        hex[i][0] = '#';
+        for (int c = 0; c < 3; ++c) {
+            hex[i][1 + 2 * c] = Digits[channels[c] >> 4];
+            hex[i][2 + 2 * c] = Digits[channels[c] & 15];
+        }
+    }
+    return hex;
+}();
+
+std::string_view Palette(std::uint8_t colour) { return {PaletteHex[colour].data(), 7}; }
 
 enum Arm : std::uint8_t { None = 0, Single = 1, Double = 2 };
 
@@ -322,7 +333,7 @@ void AppendBackgrounds(const ScreenCells& cells, std::string& svg)
                 ++end;
             if (back != 0)
                 svg +=
-                    Rect(column * CellWidth, row * CellHeight, (end - column) * CellWidth, CellHeight, Palette[back]);
+                    Rect(column * CellWidth, row * CellHeight, (end - column) * CellWidth, CellHeight, Palette(back));
             column = end;
         }
     }
@@ -348,7 +359,7 @@ void AppendBlocks(const ScreenCells& cells, std::string& svg)
             const int halfWidth = CellWidth / 2, halfHeight = CellHeight / 2;
             svg += Rect(column * CellWidth + block->Left * halfWidth, row * CellHeight + block->Top * halfHeight,
                         (end - column - 1) * CellWidth + block->Width * halfWidth, block->Height * halfHeight,
-                        Palette[fore], block->Opacity);
+                        Palette(fore), block->Opacity);
             column = end;
         }
     }
@@ -363,7 +374,8 @@ void AppendBoxLines(const ScreenCells& cells, std::string& svg)
                 AppendBoxPath(*box, column * CellWidth, row * CellHeight, paths[ForeAt(cells, column, row)]);
     for (int colour = 0; colour < 16; ++colour)
         if (!paths[colour].empty())
-            svg += "<path stroke=\"" + std::string(Palette[colour]) + "\" d=\"" + paths[colour] + "\"/>\n";
+            svg += "<path stroke=\"" + std::string(Palette(static_cast<std::uint8_t>(colour))) + "\" d=\"" +
+                   paths[colour] + "\"/>\n";
 }
 
 bool DrawnAsText(std::uint8_t code) { return !Blank(code) && BoxOf(code) == nullptr && BlockOf(code) == nullptr; }
@@ -385,7 +397,7 @@ void AppendText(const ScreenCells& cells, std::string& svg)
                 ++end;
             }
             svg += "<text x=\"" + xs + "\" y=\"" + std::to_string(row * CellHeight + Baseline) + "\" fill=\"" +
-                   std::string(Palette[fore]) + "\">" + XmlEscaped(glyphs) + "</text>\n";
+                   std::string(Palette(fore)) + "\">" + XmlEscaped(glyphs) + "</text>\n";
             column = end;
         }
     }
@@ -533,7 +545,7 @@ std::string ScreenSvg(const ScreenCells& cells)
     const std::string width = std::to_string(Columns * CellWidth), height = std::to_string(Rows * CellHeight);
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
                       "\" viewBox=\"0 0 " + width + " " + height + "\">\n";
-    svg += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" + std::string(Palette[0]) + "\"/>\n";
+    svg += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" + std::string(Palette(0)) + "\"/>\n";
     svg += "<g shape-rendering=\"crispEdges\">\n";
     AppendBackgrounds(cells, svg);
     AppendBlocks(cells, svg);

@@ -1,0 +1,23 @@
+// The sixteen colours of the PC's text modes as the VGA shows them, in the
+// PC's own numbering (1 is blue, 4 red): the terminal presenter sends them
+// where a terminal can show them exactly, and pictures of the screens are
+// drawn in them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct PaletteColour {
+    std::uint8_t Red = 0, Green = 0, Blue = 0;
+    bool operator==(const PaletteColour&) const = default;
+};
+
+// Brown is the one colour off the 0/170/85/255 pattern: the VGA halves its green.
+// clang-format off
+constexpr std::array<PaletteColour, 16> VgaPalette = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+// clang-format on
