@@ -4,6 +4,7 @@
 #include "tools/qvl/command_line.h"
 #include "tools/qvl/contents_listing.h"
 #include "tools/qvl/copy_check.h"
+#include "tools/qvl/magazine_export.h"
 #include "tools/qvl/magazine_search.h"
 #include "tools/qvl/screenshot.h"
 
@@ -31,6 +32,8 @@ Commands:
   check                 whether this copy of the magazine reads completely
   screenshot            the reader's screen after a list of keys, as text,
                         SVG or PNG
+  export html SITE      the issues present as a web site, in the folder SITE
+  export epub FILE      the issues present as an EPUB book
 
 Options:
   -C DIR                work on the issue files in DIR, not the current folder
@@ -41,8 +44,9 @@ ISSUE is 1 to 14, a letter A to N as on the reader's selection menu, or the
 issue's file name. ENTRY is an article's number on its issue's menu.
 Issue files are found by name in any case, as the reader finds them.
 
-Exit status: 0 done; 1 nothing found (search) or an incomplete copy (check);
-2 a usage error, or a folder or file that cannot be read.
+Exit status: 0 done; 1 nothing found (search), an incomplete copy (check) or
+missing issues (export); 2 a usage error, or a folder or file that cannot be
+read or written.
 )";
 
 constexpr std::string_view ContentsHelp = R"(Usage: qvl contents [--json] [ISSUE]
@@ -110,6 +114,33 @@ steady). Uses the issue files of the folder, as the reader does.
 Example: qvl -C magazine screenshot --keys "b Down Down Enter" -o page.svg
 )";
 
+constexpr std::string_view ExportHelp = R"(Usage: qvl export html SITE [--force] [--quiet]
+       qvl export epub FILE [--issue ISSUE] [--force] [--quiet]
+
+Writes the issues present, every article exactly as the reader loads it (the
+text "qvl read" prints), as a web site or as an EPUB 3 book.
+
+html SITE writes a static site into the folder SITE, made if need be:
+index.html with the title screen, the fourteen issues as on the selection
+menu and a search box; a page for each issue with its table of contents, and
+one for each article. It works from the files themselves as well as from any
+web server.
+
+epub FILE writes one book: a cover from the title screen, the contents by
+issue and article, and each article as a chapter.
+
+  --issue ISSUE         only that issue (epub)
+  --force               replace files that are there already
+  --quiet               no progress line on a terminal
+
+SITE and FILE are where qvl was started, not in the -C folder.
+
+Exit status 0 when every issue was there, 1 when some were missing (they are
+named on standard error), 2 when nothing could be exported or written.
+
+Example: qvl -C magazine export html site
+)";
+
 using CommandRun = int (*)(const ParsedArguments&, std::ostream&);
 
 struct Command {
@@ -136,6 +167,8 @@ const std::vector<Command> Commands = {
     {"check",      CheckHelp,      {HelpOption, DirectoryOption},             0, 0, "no arguments",      CheckCommand},
     {"screenshot", ScreenshotHelp, {HelpOption, DirectoryOption, {"", "--keys", true}, {"-o", "--output", true},
                                     {"", "--format", true}},                  0, 0, "no arguments but options", ScreenshotCommand},
+    {"export",     ExportHelp,     {HelpOption, DirectoryOption, {"", "--force", false}, {"", "--quiet", false},
+                                    {"", "--issue", true}},                   2, 2, "html SITE or epub FILE", ExportCommand},
 };
 // clang-format on
 
@@ -189,7 +222,8 @@ int Run(const std::vector<std::string>& arguments)
     const std::string& name = arguments[next];
     const Command* command = FindCommand(name);
     if (command == nullptr)
-        throw UsageError{"no command \"" + name + "\": the commands are contents, read, search, check and screenshot"};
+        throw UsageError{"no command \"" + name +
+                         "\": the commands are contents, read, search, check, screenshot and export"};
 
     const std::vector<std::string> rest(arguments.begin() + static_cast<std::ptrdiff_t>(next) + 1, arguments.end());
     ParsedArguments parsed = ParseArguments(rest, command->Options);
@@ -205,6 +239,10 @@ int Run(const std::vector<std::string>& arguments)
     // Files named on the command line are where the user stood, not in DIR.
     for (auto& [option, value] : parsed.Options)
         if (option == "--output" && value != "-") value = std::filesystem::absolute(value).string();
+    if (command->Name == "export") {
+        if (parsed.Operands[1].empty()) throw UsageError{"export needs a folder or file name, not an empty one"};
+        parsed.Operands[1] = std::filesystem::absolute(parsed.Operands[1]).string();
+    }
     for (const auto& [option, value] : parsed.Options)
         if (option == "--directory") folders.push_back(value);
     for (const std::string& folder : folders)
