@@ -7,59 +7,110 @@ FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs: briefly in make test, long in make fuzz.
 FUZZ_SMOKE_SECONDS ?= 25
 FUZZ_SECONDS ?= 1800
-PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libvterm-dev \
-            clang libclang-rt-14-dev strace libbenchmark-dev
-# Only the tests use these: a real xterm under a virtual X server, for the
-# request that asks a small window to grow.
-TEST_PACKAGES := xterm xvfb xfonts-base
+# What the reader needs to be built: all that make run installs.
+PACKAGES := g++ cmake make pkg-config libncurses-dev
+# What the tests need besides, installed by make test: GoogleTest; libvterm,
+# through which the terminal tests read the screen; clang and its sanitizer
+# run-time for the fuzz targets; strace; Google Benchmark, whose benchmarks
+# are built with the tests; xmllint and rsvg-convert for the SVG and PNG
+# pictures; python3 for the summary and a pseudo-terminal; a real xterm under
+# a virtual X server, for the request that asks a small window to grow; and
+# what builds and checks the Debian package.
+TEST_PACKAGES := libgtest-dev libvterm-dev clang libclang-rt-dev strace libbenchmark-dev libxml2-utils \
+                 librsvg2-bin python3 xterm xvfb xfonts-base build-essential debhelper lintian
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
+# Builds print only what went wrong; make's own directory lines go too.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test-deps build run test clean magazine asan fuzz-build fuzz-smoke fuzz
+.PHONY: all deps test-deps programs build run test check clean magazine asan fuzz-build fuzz-smoke fuzz
 
 all: build
 
-deps test-deps: LIST = $(if $(filter test-deps,$@),$(TEST_PACKAGES),$(PACKAGES))
+# Installs what is missing, all at once; when that fails, one by one, so
+# that one missing package keeps out only itself. apt's output goes to a log.
+APT_LOG = $(BUILD)/packages.log
+APT_INSTALL = $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq
+deps test-deps: LIST = $(if $(filter test-deps,$@),$(PACKAGES) $(TEST_PACKAGES),$(PACKAGES))
 deps test-deps:
 	@missing=""; \
 	for p in $(LIST); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing missing packages:$$missing"; \
-	  if [ -n "$(SUDO)" ]; then echo "(not root: using sudo for apt-get)"; fi; \
-	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
-	fi
+	[ -z "$$missing" ] && exit 0; \
+	echo "Installing missing packages:$$missing$(if $(SUDO), (through sudo))"; \
+	mkdir -p $(dir $(APT_LOG)); \
+	$(SUDO) apt-get update -qq >$(APT_LOG) 2>&1; \
+	$(APT_INSTALL) $$missing >>$(APT_LOG) 2>&1 && exit 0; \
+	failed=""; \
+	for p in $$missing; do $(APT_INSTALL) $$p >>$(APT_LOG) 2>&1 || failed="$$failed $$p"; done; \
+	[ -z "$$failed" ] && exit 0; \
+	echo "Could not install:$$failed (apt-get's output: $(APT_LOG))"; \
+	exit 1
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+# Runs command $(2) with its output in log $(1), shown only when it fails.
+quietly = mkdir -p $(dir $(1)) && { $(2); } >$(1) 2>&1 || { tail -n 40 $(1); echo "(the whole log: $(1))"; exit 1; }
+
+# The tests are configured in once GoogleTest and libvterm are there (make
+# test installs them), so that make run needs only the reader's packages.
+TESTING = $(shell for p in libgtest-dev libvterm-dev; do \
+            dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || exit 1; \
+          done && echo ON || echo OFF)
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIREVALE_WERROR=ON
+
+# The reader and the sample magazine's writer only, for make run.
+programs: deps
+	@echo "Building quirevale and make_magazine in $(BUILD)/"
+	@$(call quietly,$(BUILD)/configure.log,$(CONFIGURE) -DBUILD_TESTING=$(TESTING))
+	@$(call quietly,$(BUILD)/build.log,cmake --build $(BUILD) --target quirevale make_magazine -j $(JOBS))
+
+# Everything, the tests too.
+build: test-deps
+	@echo "Building in $(BUILD)/"
+	@$(call quietly,$(BUILD)/configure.log,$(CONFIGURE) -DBUILD_TESTING=ON)
+	@$(call quietly,$(BUILD)/build.log,cmake --build $(BUILD) -j $(JOBS))
 
 # The bundled sample magazine: fourteen issue files written from the
-# reader's own contents tables.
+# reader's own contents tables, again whenever make_magazine, which carries
+# them, has changed. The folder is make's own, so --force.
 MAGAZINE := magazine
 
-$(MAGAZINE)/QVL-14.TXT: | build
-	$(BUILD)/make_magazine $(MAGAZINE)
+$(MAGAZINE)/QVL-14.TXT: $(BUILD)/make_magazine
+	@echo "Writing the sample magazine into $(MAGAZINE)/"
+	@$(BUILD)/make_magazine --force $(MAGAZINE)
+
+# Made by the programs' build; the empty recipe makes make look again at its
+# time after that build.
+$(BUILD)/make_magazine: programs ;
 
 magazine: $(MAGAZINE)/QVL-14.TXT
 
-run: build magazine
+run: programs magazine
 	$(BUILD)/quirevale $(MAGAZINE)
 
-test: build asan fuzz-build test-deps
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
-	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+# Every stage (packages, the three builds, their tests, the fuzz targets and
+# the Debian package), a summary and one closing line: N passed, M failed.
+test:
+	@BUILD=$(BUILD) ASAN_BUILD=$(ASAN_BUILD) FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) \
+	  FUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_SECONDS) MAKE="$(MAKE)" tests/run_test_stages.sh all
 
-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIREVALE_SANITIZE=ON >/dev/null
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+# The normal build's tests only, for the edit-test loop.
+check:
+	@BUILD=$(BUILD) JOBS=$(JOBS) MAKE="$(MAKE)" tests/run_test_stages.sh check
 
-fuzz-build: deps
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DQUIREVALE_FUZZ=ON >/dev/null
-	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
+# The benchmarks are left out: they measure, and the sanitizers would only
+# slow the build.
+asan: test-deps
+	@echo "Building with the sanitizers in $(ASAN_BUILD)/"
+	@$(call quietly,$(ASAN_BUILD)/configure.log,cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUIREVALE_WERROR=ON -DQUIREVALE_SANITIZE=ON -DQUIREVALE_BENCHMARKS=OFF)
+	@$(call quietly,$(ASAN_BUILD)/build.log,cmake --build $(ASAN_BUILD) -j $(JOBS))
+
+fuzz-build: test-deps
+	@echo "Building the fuzz targets in $(FUZZ_BUILD)/"
+	@$(call quietly,$(FUZZ_BUILD)/configure.log,cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DQUIREVALE_WERROR=ON -DQUIREVALE_FUZZ=ON)
+	@$(call quietly,$(FUZZ_BUILD)/build.log,cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS))
 
 fuzz-smoke: fuzz-build
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
@@ -71,11 +122,11 @@ fuzz: fuzz-build
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
-# make install [PREFIX=/usr/local] [DESTDIR=...]: both programs and their
-# manual pages.
+# make install [PREFIX=/usr/local] [DESTDIR=...]: CMake's install rules,
+# stripped: both programs, their manual pages and bash completions, and the
+# sample magazine in share/quirevale/sample. make uninstall removes what
+# $(BUILD)/install_manifest.txt lists of the last install.
 PREFIX  ?= /usr/local
-BINDIR   = $(DESTDIR)$(PREFIX)/bin
-MAN1DIR  = $(DESTDIR)$(PREFIX)/share/man/man1
 
 # The README's pictures of the reader's screens, drawn by qvl from a fresh
 # sample magazine.
@@ -83,12 +134,20 @@ PICTURES         := docs
 PICTURE_MAGAZINE  = $(BUILD)/picture-magazine
 SCREENSHOT        = $(BUILD)/qvl -C $(PICTURE_MAGAZINE) screenshot
 
-.PHONY: install pictures
+.PHONY: install uninstall pictures
 
-install: build
-	install -d $(BINDIR) $(MAN1DIR)
-	install -m 755 $(BUILD)/quirevale $(BUILD)/qvl $(BINDIR)
-	install -m 644 man/quirevale.1 man/qvl.1 $(MAN1DIR)
+install: programs
+	@$(call quietly,$(BUILD)/build.log,cmake --build $(BUILD) --target qvl sample_magazine -j $(JOBS))
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --strip --prefix "$(PREFIX)"
+
+# The manifest's paths leave out DESTDIR: give the same one as to install.
+uninstall:
+	@manifest=$(BUILD)/install_manifest.txt; \
+	[ -f $$manifest ] || { echo "Nothing to uninstall: no $$manifest"; exit 1; }; \
+	sed 's|^|$(DESTDIR)|' $$manifest | xargs -r -d '\n' rm -fv; \
+	sample=$$(grep -m1 '/quirevale/sample/' $$manifest | xargs -r -d '\n' dirname); \
+	[ -z "$$sample" ] || rmdir --ignore-fail-on-non-empty "$(DESTDIR)$$sample" "$(DESTDIR)$$(dirname "$$sample")"; \
+	rm -f $$manifest
 
 pictures: build
 	rm -rf $(PICTURE_MAGAZINE)
@@ -120,10 +179,41 @@ BENCH_BUILD ?= build-release
 
 .PHONY: bench
 
-bench: deps
+bench: test-deps
 	@command -v less >/dev/null 2>&1 || { echo "Installing missing packages: less"; \
 	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq less; }
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 	cmake --build $(BENCH_BUILD) --target terminal_bench micro_bench -j $(JOBS)
 	$(BENCH_BUILD)/bench/micro_bench --benchmark_out=$(BENCH_BUILD)/bench/micro.txt --benchmark_out_format=console
 	$(BENCH_BUILD)/bench/terminal_bench --micro $(BENCH_BUILD)/bench/micro.txt --readme bench/README.md
+
+# ---------------------------------------------------------------------------
+# qvl export: the web site's pictures for the README, drawn from a fresh
+# sample magazine exported by qvl and three of its pages rendered by headless
+# Chromium in the dark scheme (the reader's own colours).
+# qvl links zlib, for the book's deflated entries and their CRC-32.
+PACKAGES += zlib1g-dev
+# The export's tests: every page strict-parsed as HTML5, the book checked by
+# epubcheck, the site opened in headless Chromium.
+TEST_PACKAGES += chromium epubcheck python3-html5lib
+
+WEB_PICTURE_SITE = $(abspath $(BUILD)/web-picture-site)
+WEB_SHOT = chromium --headless --disable-gpu --no-first-run --disable-background-networking \
+           --disable-component-update --disable-sync $(if $(SUDO),,--no-sandbox) \
+           --force-dark-mode --window-size=800,600 --hide-scrollbars
+
+.PHONY: web-pictures
+
+web-pictures: build
+	@command -v chromium >/dev/null 2>&1 || { echo "Installing missing packages: chromium"; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium; }
+	rm -rf $(PICTURE_MAGAZINE) $(WEB_PICTURE_SITE)
+	$(BUILD)/make_magazine $(PICTURE_MAGAZINE)
+	$(BUILD)/qvl -C $(PICTURE_MAGAZINE) export html $(WEB_PICTURE_SITE) --quiet
+	mkdir -p $(PICTURES)
+	for shot in site-index:index site-issue:issue-02 site-article:issue-02-01; do \
+	  profile=$$(mktemp -d) || exit 1; \
+	  $(WEB_SHOT) --user-data-dir=$$profile --screenshot=$(abspath $(PICTURES))/$${shot%%:*}.png \
+	    file://$(WEB_PICTURE_SITE)/$${shot#*:}.html 2>/dev/null; \
+	  status=$$?; rm -rf $$profile; [ $$status = 0 ] || exit $$status; \
+	done

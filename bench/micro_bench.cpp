@@ -83,6 +83,7 @@ int TakeOverTerminal()
     dup2(slave, STDOUT_FILENO);
     close(slave);
     setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM"); // the 256-colour way, whatever terminal runs the benchmark
     unsetenv("LINES");
     unsetenv("COLUMNS");
     return saved;

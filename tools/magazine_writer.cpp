@@ -937,6 +937,43 @@ std::string SampleIssueText(const IssueContents& issue)
     return text;
 }
 
+namespace {
+
+bool SameNameInAnyCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// Where Issue's file goes: its own name, or a name already there that
+// matches it in another case.
+std::filesystem::path IssueFileTarget(const std::filesystem::path& directory, std::string_view fileName)
+{
+    const std::filesystem::path exact = directory / std::string(fileName);
+    std::error_code ignored;
+    if (std::filesystem::exists(exact, ignored)) return exact;
+    for (const std::filesystem::path& present : IssueFilesIn(directory))
+        if (SameNameInAnyCase(present.filename().string(), fileName)) return present;
+    return exact;
+}
+
+} // namespace
+
+std::vector<std::filesystem::path> IssueFilesIn(const std::filesystem::path& directory)
+{
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        for (int issue = 1; issue <= IssueCount; ++issue)
+            if (SameNameInAnyCase(name, ContentsOfIssue(issue).FileName)) found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 bool WriteSampleMagazine(const std::filesystem::path& directory)
 {
     std::error_code error;
@@ -944,7 +981,7 @@ bool WriteSampleMagazine(const std::filesystem::path& directory)
     if (error) return false;
     for (int issue = 1; issue <= IssueCount; ++issue) {
         const IssueContents& contents = ContentsOfIssue(issue);
-        std::ofstream out(directory / std::string(contents.FileName), std::ios::binary | std::ios::trunc);
+        std::ofstream out(IssueFileTarget(directory, contents.FileName), std::ios::binary | std::ios::trunc);
         const std::string text = SampleIssueText(contents);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.close();

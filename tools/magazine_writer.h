@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/issue_contents.h"
 
@@ -12,6 +13,12 @@
 // The same issue always gives the same bytes.
 std::string SampleIssueText(const IssueContents& issue);
 
-// Writes the files of all fourteen issues into Directory, creating it.
-// False when the directory or a file cannot be written.
+// Writes the files of all fourteen issues into Directory, creating it. An
+// issue file already there under another case is written over under its own
+// name, so that no second file hides it from the reader. False when the
+// directory or a file cannot be written.
 bool WriteSampleMagazine(const std::filesystem::path& directory);
+
+// The issue files in Directory, each name matched in any case, in name
+// order; none when it does not exist.
+std::vector<std::filesystem::path> IssueFilesIn(const std::filesystem::path& directory);

@@ -1,18 +1,12 @@
-// make_magazine DIR: writes the sample magazine's fourteen issue files into
-// DIR, creating it.
-#include <cstdio>
+// make_magazine [--force] DIR: writes the sample magazine's fourteen issue
+// files into DIR, creating it.
+#include <iostream>
+#include <string>
+#include <vector>
 
-#include "tools/magazine_writer.h"
+#include "tools/make_magazine_command.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_magazine DIR\n");
-        return 2;
-    }
-    if (!WriteSampleMagazine(argv[1])) {
-        std::fprintf(stderr, "make_magazine: cannot write the issue files into %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return RunMakeMagazine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

@@ -385,6 +385,7 @@ TEST_P(WindowTitles, UnbarredTitleStandsFromColumn18OnBrown)
     ExpectOutsideUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, WindowTitles, ::testing::Values(0, 1, 46, 47));
+INSTANTIATE_TEST_SUITE_P(Lengths, WindowTitles, ::testing::Values(0, 1, 46, 47),
+                         [](const auto& info) { return "Length" + std::to_string(info.param); });
 
 } // namespace

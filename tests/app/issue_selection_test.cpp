@@ -68,6 +68,8 @@ struct SelectionCase {
     int ExpectedIssue;    // 0: the key is dropped
 };
 
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.Name; }
+
 class SelectionKeys : public ::testing::TestWithParam<SelectionCase> {
 protected:
     void SetUp() override { ResetHeadless(); }

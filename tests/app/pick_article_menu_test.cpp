@@ -150,6 +150,8 @@ struct OpenCase {
     int LastLine;  // file line on row 24 of the last page
 };
 
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.Name; }
+
 class PickMenuOpens : public PickArticleMenuTest, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(PickMenuOpens, ChosenTitleIsReadAndTheListComesBackOnItemOne)

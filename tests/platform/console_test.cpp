@@ -51,8 +51,8 @@ TEST_P(ClearScreenOn, FillsWithTheConsoleColourAndHomesTheCursor)
     EXPECT_EQ(CurrentVideoState().CursorRow, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Adapters, ClearScreenOn,
-                         ::testing::Values(DisplayAdapter::Vga, DisplayAdapter::Monochrome));
+INSTANTIATE_TEST_SUITE_P(Adapters, ClearScreenOn, ::testing::Values(DisplayAdapter::Vga, DisplayAdapter::Monochrome),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(Console, ForegroundAndBackgroundSetTheirOwnBits)
 {
@@ -181,6 +181,8 @@ struct WaitCase {
     bool QueuedByTheWait;
 };
 
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.Name; }
+
 class WaitWithKey : public ::testing::TestWithParam<WaitCase> {
 protected:
     void SetUp() override
@@ -303,6 +305,8 @@ struct ProbeCase {
     std::uint8_t Mode;
     bool AnswersEgaCalls;
 };
+
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.Name; }
 
 class VideoProbes : public ::testing::TestWithParam<ProbeCase> {};
 

@@ -3,11 +3,16 @@
 #include "support/headless_screen.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +62,8 @@ struct LineCase {
     std::vector<std::string> Lines; // as many reads as entries
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.Name; }
+
 class LineReader : public ::testing::TestWithParam<LineCase> {
 protected:
     void SetUp() override { ResetHeadless(); }
@@ -91,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, LineReader, ::testing::Values(
     LineCase{"LongLineBeforeCrLf",       "abcdefgh\r\nnext",             5, {"abcde", "next", ""}},
     LineCase{"LineOfExactlyMaxLength",   "abcde\rx",                     5, {"abcde", "x"}},
     // These cross a refill of the reader's buffer.
-    LineCase{"CrLfSplitByARefill",       std::string(TextFileBufferSize - 1, 'a') + "\r\nnext\r", 255, {A255, "next", ""}},
-    LineCase{"CtrlZAfterARefill",        std::string(TextFileBufferSize + 900, 'b') + "\x1A" "more\r", 10, {std::string(10, 'b'), "", ""}}
+    LineCase{"CrLfSplitByARefill",       std::string(TextFileFirstRead - 1, 'a') + "\r\nnext\r", 255, {A255, "next", ""}},
+    LineCase{"CtrlZAfterARefill",        std::string(TextFileFirstRead + 900, 'b') + "\x1A" "more\r", 10, {std::string(10, 'b'), "", ""}}
 ), [](const auto& info) { return std::string(info.param.Name); });
 // clang-format on
 
@@ -151,6 +158,8 @@ struct SearchCase {
     const char* Created;
     const char* Searched;
 };
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.Name; }
 
 class DirectorySearch : public ::testing::TestWithParam<SearchCase> {
 protected:
@@ -218,6 +227,8 @@ struct OpenErrorCase {
     const char* Said; // on standard error: the file and the system's reason
 };
 
+void PrintTo(const OpenErrorCase& c, std::ostream* os) { *os << c.Name; }
+
 class OpenErrors : public ::testing::TestWithParam<OpenErrorCase> {
 protected:
     void SetUp() override { ResetHeadless(); }
@@ -265,12 +276,66 @@ INSTANTIATE_TEST_SUITE_P(Entries, OpenErrors, ::testing::Values(
 ), [](const auto& info) { return std::string(info.param.Name); });
 // clang-format on
 
+// Root reads a file of mode 000, so as root Body runs in a child that has
+// become the user nobody; the stop comes back through a pipe. Nothing when
+// the child cannot drop its privileges, with Why saying so.
+std::optional<Stop> RunUnprivileged(const std::function<void()>& body, std::string& why)
+{
+    if (geteuid() != 0) return RunUntilStop(body);
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+    int channel[2];
+    if (pipe(channel) != 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string report;
+        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) {
+            report = std::string("!cannot become nobody: ") + std::strerror(errno);
+        } else {
+            const Stop stop = RunUntilStop(body);
+            report = std::to_string(stop.Exited) + " " + std::to_string(stop.Code) + "\n" + stop.Output;
+        }
+        for (std::size_t at = 0; at < report.size();) {
+            const ssize_t sent = write(channel[1], report.data() + at, report.size() - at);
+            if (sent <= 0) break;
+            at += static_cast<std::size_t>(sent);
+        }
+        _exit(0); // no destructors: the scratch folder is the parent's
+    }
+    close(channel[1]);
+    std::string report;
+    char chunk[4096];
+    for (ssize_t got; (got = read(channel[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (report.starts_with("!")) {
+        why = report.substr(1);
+        return std::nullopt;
+    }
+    const std::size_t space = report.find(' '), newline = report.find('\n');
+    if (child < 0 || space == std::string::npos || newline == std::string::npos) {
+        why = "the child process gave no result";
+        return std::nullopt;
+    }
+    return Stop{report[0] == '1', std::stoi(report.substr(space + 1, newline - space - 1)), report.substr(newline + 1)};
+}
+
 TEST_F(DosFiles, UnreadableFileStopsWithAccessDenied)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000";
+    // Open to all, so that nobody can reach the file but not read it.
+    std::filesystem::permissions(directory.Path(), std::filesystem::perms(0755));
     directory.WriteFile("locked.txt", "x\r");
     ASSERT_EQ(chmod((directory.Path() / "locked.txt").c_str(), 0000), 0);
-    const Stop stop = RunUntilStop([] { ReadLines("LOCKED.TXT", 255, 1); });
+    std::string why;
+    const std::optional<Stop> ran = RunUnprivileged([] { ReadLines("LOCKED.TXT", 255, 1); }, why);
+    if (!ran) GTEST_SKIP() << why;
+    const Stop& stop = *ran;
     EXPECT_TRUE(stop.Exited);
     EXPECT_EQ(stop.Code, 5);
     EXPECT_EQ(stop.Output, "Runtime error 005 at 0001:0000.\n");

@@ -49,6 +49,16 @@ std::string ScreenDump()
     return dump;
 }
 
+void PrintTo(DisplayAdapter adapter, std::ostream* os)
+{
+    switch (adapter) {
+    case DisplayAdapter::Vga: *os << "Vga"; return;
+    case DisplayAdapter::OldColour: *os << "OldColour"; return;
+    case DisplayAdapter::Monochrome: *os << "Monochrome"; return;
+    }
+    *os << "Adapter" << static_cast<int>(adapter);
+}
+
 ScratchDirectory::ScratchDirectory()
 {
     char pattern[] = "/tmp/quirevale-test-XXXXXX";

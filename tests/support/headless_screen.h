@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 // How a scripted run ended.
@@ -30,6 +31,10 @@ std::uint8_t CellAttr(int x, int y);
 std::string RowText(int y, int x = 1, int count = 80);
 // The whole screen as 25 lines, for failure messages.
 std::string ScreenDump();
+
+// An adapter by its name (Vga, OldColour, Monochrome), for test names and
+// failure messages.
+void PrintTo(DisplayAdapter adapter, std::ostream* os);
 
 // A fresh empty directory that is the current directory while it lives.
 class ScratchDirectory {

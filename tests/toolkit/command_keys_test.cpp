@@ -37,6 +37,8 @@ struct KeyCase {
     int Expected;      // -1: dropped, the next key ('x') comes instead
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.Name; }
+
 class CommandKeyTable : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(CommandKeyTable, MapsEachKeyClass)
@@ -113,6 +115,8 @@ struct MoveCase {
     int Columns, Rows; // terminal pointer movement in cells
     int Expected;      // -1: no command; the key 'k' comes instead
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.Name; }
 
 class MouseMoves : public ::testing::TestWithParam<MoveCase> {};
 

@@ -76,6 +76,8 @@ struct ShapeCase {
     std::uint8_t StartLine, EndLine;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.Name; }
+
 class NormalCursor : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(NormalCursor, ShowTextCursorRestoresTheAdaptersUnderlineAfterHiding)
@@ -174,6 +176,7 @@ TEST_P(ScreenHeight, Is25RowsInTheStandardTextModes)
 
 INSTANTIATE_TEST_SUITE_P(Adapters, ScreenHeight,
                          ::testing::Values(DisplayAdapter::Vga, DisplayAdapter::OldColour,
-                                           DisplayAdapter::Monochrome));
+                                           DisplayAdapter::Monochrome),
+                         ::testing::PrintToStringParamName());
 
 } // namespace

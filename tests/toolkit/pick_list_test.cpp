@@ -169,6 +169,8 @@ struct LayoutCase {
     int Left, Top, Right, Bottom;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.Name; }
+
 class PickListLayout : public ::testing::TestWithParam<LayoutCase> {
   protected:
     void SetUp() override { StartPickList(); }
@@ -383,6 +385,8 @@ struct KeyCase {
     std::vector<Step> Steps;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.Name; }
+
 class PickListKeys : public PickList, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(PickListKeys, MoveTheBarAndTheViewAsTheKeyTableSays)
@@ -559,6 +563,8 @@ struct EndCase {
     KeyCode LastKeyAfter;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.Name; }
+
 class PickListEnds : public PickList, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(PickListEnds, ReportTheEndingCommandAndTheHighlightedEntry)
@@ -597,6 +603,8 @@ struct ButtonCase {
     CommandKey LastCommand;
     KeyCode LastKeyAfter;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.Name; }
 
 class PickListMouse : public ::testing::TestWithParam<ButtonCase> {};
 
@@ -672,6 +680,8 @@ struct PaletteCase {
     DisplayAdapter Adapter;
     std::uint8_t BoxFore, BoxBack, NormalBack, BarBack;
 };
+
+void PrintTo(const PaletteCase& c, std::ostream* os) { *os << c.Name; }
 
 class PickListPalette : public ::testing::TestWithParam<PaletteCase> {};
 

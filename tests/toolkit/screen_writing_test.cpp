@@ -58,6 +58,8 @@ struct AdapterCase {
     bool Snow;
 };
 
+void PrintTo(const AdapterCase& c, std::ostream* os) { *os << c.Name; }
+
 class AdapterDetection : public ::testing::TestWithParam<AdapterCase> {};
 
 TEST_P(AdapterDetection, PicksTheBufferAndRetraceWaitsAndStoresLandOnTheVisiblePage)

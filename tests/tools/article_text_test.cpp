@@ -39,7 +39,8 @@ TEST_P(ReadEveryEntry, PrintsTheLinesOfTheReadersBuffer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Issues, ReadEveryEntry, ::testing::Range(1, IssueCount + 1));
+INSTANTIATE_TEST_SUITE_P(Issues, ReadEveryEntry, ::testing::Range(1, IssueCount + 1),
+                         [](const auto& info) { return "Issue" + std::to_string(info.param); });
 
 // Issue 12 in a folder of its own: entry 1 reads lines 1-27, entry 2 lines 29-97.
 struct ReadCase {
@@ -50,6 +51,8 @@ struct ReadCase {
     std::vector<std::string> Lines; // the whole output, UTF-8
     std::string ErrorHolds;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.Name; }
 
 std::vector<std::string> Lines(int first, int last, int present, int count)
 {

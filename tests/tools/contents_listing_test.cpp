@@ -2,6 +2,7 @@
 
 #include "app/issues/all_issues.h"
 #include "support/issue_fixture.h"
+#include "support/param_names.h"
 #include "tools/qvl_fixture.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ const ListingCase ListingCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Issues, ContentsTable, ::testing::ValuesIn(ListingCases));
+INSTANTIATE_TEST_SUITE_P(Issues, ContentsTable, ::testing::ValuesIn(ListingCases), PrintedParamName());
 
 TEST(ContentsJson, IsWellFormedAndCarriesEveryStretch)
 {

@@ -15,12 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 
 struct HoldsCase {
+    const char* Name;
     std::string Line; // code page 437
     std::string Word; // UTF-8, as typed
     bool Holds;
 };
 
-void PrintTo(const HoldsCase& c, std::ostream* os) { *os << "\"" << c.Line << "\" / " << c.Word; }
+void PrintTo(const HoldsCase& c, std::ostream* os) { *os << c.Name; }
 
 class LineHoldsWord : public ::testing::TestWithParam<HoldsCase> {};
 
@@ -33,27 +34,28 @@ TEST_P(LineHoldsWord, IgnoresCaseAndMatchesAccentsThroughCodePage437)
 // 0x89 is ë, 0x90 É, 0x82 é, 0xA4 ñ, 0xA5 Ñ, 0x8E Ä, 0x84 ä.
 // clang-format off
 const HoldsCase HoldsCases[] = {
-    {"A WINTER'S TALE", "winter", true},
-    {"a winter's tale", "WINTER", true},
-    {"a winter's tale", "wintry", false},
-    {"Wuthering, by Emily Bront\x89", "brontë", true},
-    {"Wuthering, by Emily Bront\x89", "BRONTË", true},
-    {"Wuthering, by Emily Bront\x89", "bronte", true},
-    {"Wuthering, by Emily Bront\x89", "brontè", false},
-    {"Emily Bronte", "brontë", false},
-    {"\x90mile Zola", "émile", true},
-    {"\x90mile Zola", "emile", true},
-    {"\x82mile Zola", "ÉMILE", true},
-    {"La Ca\xA4" "ada", "CAÑADA", true},
-    {"LA CA\xA5" "ADA", "cañada", true},
-    {"\x8E" "rger", "ärger", true},
-    {"frost fair", "frost fair", true},
-    {"frost  fair", "frost fair", false},
-    {"short", "shorter", false},
+    {"LowerWordInCapitals", "A WINTER'S TALE", "winter", true},
+    {"CapitalWordInLowerCase", "a winter's tale", "WINTER", true},
+    {"DifferentWordMisses", "a winter's tale", "wintry", false},
+    {"AccentFindsItself", "Wuthering, by Emily Bront\x89", "brontë", true},
+    {"AccentedCapitalFindsAccent", "Wuthering, by Emily Bront\x89", "BRONTË", true},
+    {"PlainLetterFindsAccent", "Wuthering, by Emily Bront\x89", "bronte", true},
+    {"OtherAccentMisses", "Wuthering, by Emily Bront\x89", "brontè", false},
+    {"AccentMissesPlainLetter", "Emily Bronte", "brontë", false},
+    {"LowerAccentFindsAccentedCapital", "\x90mile Zola", "émile", true},
+    {"PlainLetterFindsAccentedCapital", "\x90mile Zola", "emile", true},
+    {"AccentedCapitalWordFindsLowerCase", "\x82mile Zola", "ÉMILE", true},
+    {"CapitalTildeFindsLowerCase", "La Ca\xA4" "ada", "CAÑADA", true},
+    {"LowerTildeFindsCapital", "LA CA\xA5" "ADA", "cañada", true},
+    {"LowerUmlautFindsCapitalAtTheStart", "\x8E" "rger", "ärger", true},
+    {"QuotedWordsWithinALine", "frost fair", "frost fair", true},
+    {"QuotedWordsNeedTheirSpacing", "frost  fair", "frost fair", false},
+    {"WordLongerThanTheLine", "short", "shorter", false},
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Words, LineHoldsWord, ::testing::ValuesIn(HoldsCases));
+INSTANTIATE_TEST_SUITE_P(Words, LineHoldsWord, ::testing::ValuesIn(HoldsCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(FoldedWord, RefusesEmptyWordsAndBytesThatAreNotUtf8)
 {
@@ -145,6 +147,8 @@ struct SearchCase {
     int Status;
     std::vector<std::pair<int, int>> Hits; // entry, article line
 };
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.Name; }
 
 class SearchFixture : public ::testing::TestWithParam<SearchCase> {};
 

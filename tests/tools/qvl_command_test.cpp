@@ -1,5 +1,6 @@
 // The qvl and quirevale programs as a user meets them: help, versions, usage
 // errors and the folder option.
+#include "support/param_names.h"
 #include "tools/qvl_fixture.h"
 
 #include <algorithm>
@@ -61,14 +62,22 @@ const UsageCase UsageCases[] = {
     {{"-C", "/nonexistent/folder", "check"}, "no folder /nonexistent/folder"},
     {{"check", "-C", "/etc/passwd"}, "/etc/passwd is not a folder"},
     {{"read", "1", "1", "-C", "/"}, "issue 1: no file QVL-01.ASC (in any case) in /"},
+    {{"export"}, "export takes html SITE or epub FILE"},
+    {{"export", "html"}, "export takes html SITE or epub FILE"},
+    {{"export", "pdf", "book.pdf"}, "no export format \"pdf\": give html (a web site) or epub (a book)"},
+    {{"export", "html", "site", "--issue", "2"}, "the option --issue is for export epub"},
+    {{"export", "epub", "book.epub", "--issue", "15"}, "no issue \"15\""},
+    {{"export", "epub", "book.epub", "--issue"}, "the option --issue needs a value"},
+    {{"export", "html", "site", "--zip"}, "unknown option \"--zip\""},
+    {{"export", "html", ""}, "export needs a folder or file name, not an empty one"},
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Arguments, QvlUsageError, ::testing::ValuesIn(UsageCases));
+INSTANTIATE_TEST_SUITE_P(Arguments, QvlUsageError, ::testing::ValuesIn(UsageCases), PrintedParamName());
 
 TEST(QvlHelp, EveryCommandAnswersHelpOnStandardOutput)
 {
-    for (const std::string command : {"contents", "read", "search", "check", "screenshot"}) {
+    for (const std::string command : {"contents", "read", "search", "check", "screenshot", "export"}) {
         for (const std::string option : {"--help", "-h"}) {
             const ProgramResult result = RunQvl({command, option});
             EXPECT_EQ(result.Status, 0) << command;
@@ -79,7 +88,7 @@ TEST(QvlHelp, EveryCommandAnswersHelpOnStandardOutput)
     const ProgramResult result = RunQvl({"--help"});
     EXPECT_EQ(result.Status, 0);
     EXPECT_TRUE(result.Out.starts_with("Usage: qvl [-C DIR] COMMAND")) << result.Out;
-    for (const std::string command : {"contents", "read", "search", "check", "screenshot"})
+    for (const std::string command : {"contents", "read", "search", "check", "screenshot", "export"})
         EXPECT_NE(result.Out.find("\n  " + command + " "), std::string::npos) << command;
 }
 
@@ -110,11 +119,14 @@ TEST(Versions, BothProgramsTellTheProjectVersion)
     EXPECT_EQ(reader.Out, "quirevale " QUIREVALE_VERSION "\n");
 }
 
+const std::string ReaderUsage = "Usage: quirevale [--terminal-palette] [DIR] | --help | --version\n";
+
 TEST(ReaderArguments, HelpOnStandardOutputInBothSpellings)
 {
     const ProgramResult help = RunProgram(QUIREVALE_BINARY, {"--help"});
     EXPECT_EQ(help.Status, 0);
-    EXPECT_TRUE(help.Out.starts_with("Usage: quirevale [DIR | --help | --version]\n")) << help.Out;
+    EXPECT_TRUE(help.Out.starts_with(ReaderUsage)) << help.Out;
+    EXPECT_NE(help.Out.find("--terminal-palette keeps the"), std::string::npos) << help.Out;
     EXPECT_EQ(help.Err, "");
     const ProgramResult shortHelp = RunProgram(QUIREVALE_BINARY, {"-h"});
     EXPECT_EQ(shortHelp.Status, 0);
@@ -144,14 +156,22 @@ TEST(ReaderArguments, RefusedWithStatusTwoNamingTheArgumentAtFault)
         {{"/etc/passwd"},       "quirevale: /etc/passwd: Not a directory",        false},
         {{"--", "/etc/passwd"}, "quirevale: /etc/passwd: Not a directory",        false},
         {{"bad\x1b[31mname"},   "quirevale: bad\\x1b[31mname: No such file or directory", false},
+        {{"--terminal-palette", "/", "/tmp"}, "quirevale: unexpected argument \"/tmp\"", true},
+        {{"/", "--terminal-palette", "/tmp"}, "quirevale: unexpected argument \"/tmp\"", true},
+        {{"--terminal-palette", "--help"},    "quirevale: unexpected argument \"--help\"", true},
+        {{"/", "--version"},                  "quirevale: unexpected argument \"--version\"", true},
+        {{"--terminal-palette=no"},           "quirevale: unknown option \"--terminal-palette=no\"", true},
+        {{"/", "--bogus"},                    "quirevale: unknown option \"--bogus\"", true},
+        {{"--terminal-palette", "/etc/passwd"}, "quirevale: /etc/passwd: Not a directory", false},
+        {{"/etc/passwd", "--terminal-palette"}, "quirevale: /etc/passwd: Not a directory", false},
+        {{"--", "--terminal-palette"}, "quirevale: --terminal-palette: No such file or directory", false},
     };
     // clang-format on
     for (const RefusedArguments& c : cases) {
         const ProgramResult refused = RunProgram(QUIREVALE_BINARY, c.Arguments);
         EXPECT_EQ(refused.Status, 2) << c.FirstLine;
         EXPECT_EQ(refused.Out, "");
-        const std::string expected =
-            c.FirstLine + "\n" + (c.Usage ? "Usage: quirevale [DIR | --help | --version]\n" : "");
+        const std::string expected = c.FirstLine + "\n" + (c.Usage ? ReaderUsage : "");
         EXPECT_EQ(refused.Err, expected);
     }
 }
@@ -163,6 +183,23 @@ TEST(ReaderArguments, WithoutArgumentsStillWantsATerminal)
     const ProgramResult result = RunProgram(QUIREVALE_BINARY, {});
     EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(result.Err.find("Usage"), std::string::npos) << result.Err;
+}
+
+// Taken with a folder in either order: the reader goes on to want a terminal.
+TEST(ReaderArguments, TerminalPaletteGoesWithAFolderInEitherOrder)
+{
+    const std::vector<std::vector<std::string>> accepted = {
+        {"--terminal-palette"},
+        {"--terminal-palette", "/"},
+        {"/", "--terminal-palette"},
+        {"--terminal-palette", "--", "/"},
+    };
+    for (const std::vector<std::string>& arguments : accepted) {
+        const ProgramResult result = RunProgram(QUIREVALE_BINARY, arguments);
+        EXPECT_EQ(result.Status, 1) << ::testing::PrintToString(arguments);
+        EXPECT_EQ(result.Err, "quirevale: standard input and output must be a terminal\n")
+            << ::testing::PrintToString(arguments);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tools/qvl/screenshot.h"
 
 #include "app/issues/all_issues.h"
+#include "support/param_names.h"
 #include "tools/qvl/article_text.h"
 #include "tools/qvl_fixture.h"
 
@@ -38,7 +39,8 @@ TEST_P(ScreenshotFile, MatchesTheCommittedPicture)
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenshotFile,
                          ::testing::Values(ExpectedScreen{"title_screen.svg", {}},
-                                           ExpectedScreen{"issue_selection.txt", {"--keys", "Space"}}));
+                                           ExpectedScreen{"issue_selection.txt", {"--keys", "Space"}}),
+                         PrintedParamName());
 
 // In-process captures, in the sample magazine folder.
 class CaptureSample : public ::testing::Test {
@@ -95,7 +97,7 @@ const KeysCase KeysCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeysReachTheReader, ::testing::ValuesIn(KeysCases));
+INSTANTIATE_TEST_SUITE_P(Keys, KeysReachTheReader, ::testing::ValuesIn(KeysCases), PrintedParamName());
 
 TEST_F(CaptureSample, ArticlePageShowsTheLinesQvlReadPrints)
 {
