@@ -61,26 +61,31 @@ constexpr std::string_view MouseReportsOff = "\x1b[?1006l\x1b[?1003l";
 
 bool TerminalGone = false;
 
+// A write that took nothing: true to try again once the terminal takes more
+// (EINTR, or EAGAIN on a terminal another program left non-blocking); a
+// terminal that is gone ends the program, as a hang-up does.
+[[gnu::noinline]] bool TerminalTakesMore(ssize_t written)
+{
+    if (written < 0 && errno == EINTR) return true;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        if (poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL))) return true;
+    }
+    TerminalGone = true;
+    HostExit(128 + SIGHUP, {});
+}
+
 // Everything is sent: what the presenter counts as shown must be on the
-// terminal. A terminal left non-blocking by another program is waited for;
-// one that is gone ends the program, as a hang-up does.
+// terminal, or it would never be sent again.
 void WriteToTerminal(std::string_view bytes)
 {
+    if (TerminalGone) return;
     fflush(stdout);
     std::size_t done = 0;
-    while (done < bytes.size() && !TerminalGone) {
+    while (done < bytes.size()) {
         const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (written > 0) {
-            done += static_cast<std::size_t>(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd out{STDOUT_FILENO, POLLOUT, 0};
-            if (poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
-        }
-        TerminalGone = true;
-        HostExit(128 + SIGHUP, {});
+        if (written > 0) done += static_cast<std::size_t>(written);
+        else if (!TerminalTakesMore(written)) return;
     }
 }
 
