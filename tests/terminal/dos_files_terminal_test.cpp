@@ -21,13 +21,6 @@ constexpr const char* WatchedCalls = "trace=open,openat,openat2,creat,truncate,f
                                      "unlink,unlinkat,mkdir,mkdirat,rmdir,link,linkat,symlink,symlinkat,mknod,"
                                      "mknodat,chmod,fchmod,fchmodat,chown,fchown,fchownat,lchown,utimensat,utimes";
 
-std::string NumberedIssueFile(int lines)
-{
-    std::string text;
-    for (int n = 1; n <= lines; ++n)
-        text += "line " + std::to_string(n) + "\r\n";
-    return text;
-}
 
 bool IsTerminal(const std::string& path)
 {

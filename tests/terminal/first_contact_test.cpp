@@ -23,12 +23,6 @@ const std::string IssueTwoMenu = " Article Selection: 1 of 18 ";
 const std::string ViewerLegend = "Esc-Return to menu";
 const std::string NoticeWords = "Ctrl-C"; // every wording of the size notice says how to leave
 
-std::string NumberedIssueFile(int lines)
-{
-    std::string text;
-    for (int n = 1; n <= lines; ++n) text += "line " + std::to_string(n) + "\r\n";
-    return text;
-}
 
 std::string Padded(const std::string& text, int width = 80) { return text + std::string(width - text.size(), ' '); }
 

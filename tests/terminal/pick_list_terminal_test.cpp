@@ -9,12 +9,6 @@ using namespace TerminalTest;
 
 namespace {
 
-std::string NumberedIssueFile(int lines)
-{
-    std::string text;
-    for (int n = 1; n <= lines; ++n) text += "line " + std::to_string(n) + "\r\n";
-    return text;
-}
 
 // An SGR mouse report: button code, 1-based cell, press (M) or release (m).
 std::string MouseReport(int code, int column, int row, bool press = true)

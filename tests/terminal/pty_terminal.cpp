@@ -767,4 +767,11 @@ void ScratchDirectory::WriteFile(const std::string& name, const std::string& con
     if (!file) ADD_FAILURE() << "could not write " << path_ << "/" << name;
 }
 
+std::string NumberedIssueFile(int lines)
+{
+    std::string text;
+    for (int n = 1; n <= lines; ++n) text += "line " + std::to_string(n) + "\r\n";
+    return text;
+}
+
 } // namespace TerminalTest

@@ -236,6 +236,9 @@ private:
     std::string stderrText_;
 };
 
+// An issue file of Lines lines, "line 1" to "line N", each ended by CR LF.
+std::string NumberedIssueFile(int lines);
+
 // A fresh empty directory for the reader to run in, removed with its
 // contents at scope end.
 class ScratchDirectory {

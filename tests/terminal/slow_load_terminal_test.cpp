@@ -14,12 +14,6 @@ using namespace TerminalTest;
 
 namespace {
 
-std::string NumberedIssueFile(int lines)
-{
-    std::string text;
-    for (int n = 1; n <= lines; ++n) text += "line " + std::to_string(n) + "\r\n";
-    return text;
-}
 
 // A sanitizer build insists on its run-time coming first among the loaded
 // libraries; the preloaded one comes before it, which is harmless here.

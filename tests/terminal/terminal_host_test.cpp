@@ -25,13 +25,6 @@ const std::string ArticleMenuFooter = " <Esc> Magazine Selection Menu ";
 const std::string ViewerLegend = "Esc-Return to menu";
 const std::string SizeNotice = "needs a terminal of 80x25";
 
-std::string NumberedIssueFile(int lines)
-{
-    std::string text;
-    for (int n = 1; n <= lines; ++n)
-        text += "line " + std::to_string(n) + "\r\n";
-    return text;
-}
 
 // Where a case does what it does.
 enum class Place {

@@ -28,12 +28,6 @@ const std::string TitlePrompt = " Press any key when ready ";
 const std::string ViewerLegend = "Esc-Return to menu";
 constexpr int PromptlyMs = 1000; // far more than the 100 ms promised, for a loaded machine
 
-std::string NumberedIssueFile(int lines)
-{
-    std::string text;
-    for (int n = 1; n <= lines; ++n) text += "line " + std::to_string(n) + "\r\n";
-    return text;
-}
 
 class WaysOutAtOnce : public ::testing::Test {
 protected:
