@@ -58,6 +58,17 @@ protected:
         return term.WaitSettled();
     }
 
+    // From the title screen to the menu, and Esc there: the plain way out.
+    void LeaveFromTheMenu()
+    {
+        PtyTerminal& term = *term_;
+        ASSERT_TRUE(term.WaitForText(TitlePrompt));
+        term.SendBytes(" ");
+        ASSERT_TRUE(term.WaitForText(SelectionFooter));
+        term.SendKey(Key::Escape);
+        EXPECT_EQ(term.WaitExit(), 0);
+    }
+
     ScratchDirectory directory_;
     std::unique_ptr<PtyTerminal> term_;
 };
@@ -245,11 +256,7 @@ TEST_F(FirstContact, FolderWithoutIssuesStartsAndSaysSoOnTheWayOut)
         if (named) options.Args = {empty.Path()};
         options.CaptureStderr = true;
         PtyTerminal& term = Start(options);
-        ASSERT_TRUE(term.WaitForText(TitlePrompt));
-        term.SendBytes(" ");
-        ASSERT_TRUE(term.WaitForText(SelectionFooter));
-        term.SendKey(Key::Escape);
-        EXPECT_EQ(term.WaitExit(), 0);
+        LeaveFromTheMenu();
         const std::string where = named ? "\"" + empty.Path() + "\"" : "the current folder";
         EXPECT_EQ(term.StandardError(), "quirevale: no issue file found in " + where +
                                             "; the reader looks for QVL-01.ASC and QVL-02.TXT to QVL-14.TXT, "
@@ -281,11 +288,7 @@ TEST_F(FirstContact, WithoutAlternateScreenEscLeavesABlankScreenCursorHome)
     options.Environment = {{"TERM", "linux"}};
     options.ShellOutput = "before-line\r\n$ quirevale\r\n";
     PtyTerminal& term = Start(options);
-    ASSERT_TRUE(term.WaitForText(TitlePrompt));
-    term.SendBytes(" ");
-    ASSERT_TRUE(term.WaitForText(SelectionFooter));
-    term.SendKey(Key::Escape);
-    EXPECT_EQ(term.WaitExit(), 0);
+    LeaveFromTheMenu();
     EXPECT_FALSE(term.AltScreenEverEntered());
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(term.RowText(row), Padded("")) << "row " << row << term.Dump();
     EXPECT_EQ(term.Cursor(), (CursorPosition{1, 1}));
