@@ -3,7 +3,7 @@
 #include "app/article_loader.h"
 #include "app/article_titles.h"
 #include "app/article_viewer.h"
-#include "app/issue_selection.h"
+#include "app/feedback.h"
 #include "app/key_reader.h"
 #include "app/number_text.h"
 #include "platform/console.h"

@@ -1,7 +1,7 @@
 #include "app/article_viewer.h"
 
 #include "app/article_loader.h"
-#include "app/issue_selection.h"
+#include "app/feedback.h"
 #include "app/key_reader.h"
 #include "platform/console.h"
 #include "toolkit/screen_writing.h"

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/issue_contents.h"
+#include "app/issue_file_names.h"
 #include "app/issue_themes.h"
 
 // clang-format off
