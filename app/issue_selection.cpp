@@ -8,6 +8,7 @@
 #include "app/reader.h"
 #include "app/title_screen.h"
 #include "platform/console.h"
+#include "platform/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 char SelectionKey = ' ';
@@ -42,7 +43,12 @@ static_assert(IssueCatalogueData[13].Contents == &Issue14Contents);
 
 constexpr int LeftThemeField = 24;
 constexpr int RightThemeField = 17;
-constexpr std::uint8_t FirstMenuRow = 7; // rows 7, 9, ... 19
+// The whole screen is framed; the title and the footer stand on the frame.
+constexpr std::uint8_t ScreenLeft = 1, ScreenTop = 1, ScreenRight = 80, ScreenBottom = 25;
+constexpr std::uint8_t TitleRow = ScreenTop, FooterRow = ScreenBottom;
+constexpr std::uint8_t FirstMenuRow = 7, MenuRowStep = 2; // rows 7, 9, ... 19
+
+constexpr char EscChar = 27;
 
 // "<A> #1  - Theme...": the issue number left-aligned in 2, the theme padded.
 constexpr void AppendMenuEntry(FixedString<IssueMenuRowLength>& row, const IssueCatalogueEntry& issue, int themeField)
@@ -74,17 +80,18 @@ static_assert(IssueMenuRowsData[0].View().starts_with("<A> #1  - "));
 static_assert(IssueMenuRowsData[0].View().substr(34).starts_with("<H> #8  - "));
 static_assert(IssueMenuRowsData[2].View().substr(34).starts_with("<J> #10 - "));
 
-bool InIssueKeys(char key) { return key == 27 || (key >= 'A' && key <= 'N'); }
+bool InIssueKeys(char key) { return key == EscChar || (key >= 'A' && key <= 'N'); }
 
 char UpperCase(char key) { return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key; }
 
 void DrawSelectionMenu()
 {
-    DrawFrame(1, 1, 80, 25, 3, 0, 2);
-    ShowCentred(1, 15, 4, " Quirevale Magazine Selection ");
+    DrawFrame(ScreenLeft, ScreenTop, ScreenRight, ScreenBottom, Cyan, Black, DoubleLines);
+    ShowCentred(TitleRow, White, Red, " Quirevale Magazine Selection ");
     for (int r = 1; r <= IssueMenuRowCount; ++r)
-        ShowCentred(static_cast<std::uint8_t>(FirstMenuRow + 2 * (r - 1)), 14, 0, IssueMenuRows[r - 1].View());
-    ShowCentred(25, 15, 2, " <Esc> Return to DOS ");
+        ShowCentred(static_cast<std::uint8_t>(FirstMenuRow + MenuRowStep * (r - 1)), Yellow, Black,
+                    IssueMenuRows[r - 1].View());
+    ShowCentred(FooterRow, White, Green, " <Esc> Return to DOS ");
 }
 
 void WaitForSelectionKey()
@@ -114,7 +121,7 @@ void RunIssueSelection()
         LastKey = 0;
         DrawSelectionMenu();
         WaitForSelectionKey();
-        if (SelectionKey == 27) {
+        if (SelectionKey == EscChar) {
             LastKey = KeyEsc;
         } else {
             const IssueCatalogueEntry& issue = IssueCatalogue[SelectionKey - 'A'];

@@ -1,6 +1,7 @@
 #include "app/reader.h"
 
 #include "platform/console.h"
+#include "platform/ibm_colours.h"
 #include "platform/program.h"
 #include "toolkit/command_keys.h"
 #include "toolkit/cursor_control.h"
@@ -15,14 +16,15 @@ void StartServices()
     InitCursorControl();
     ResetPickListSettings();
     HideTextCursor();
-    SetConsoleForeground(0);
-    SetConsoleBackground(0);
+    SetConsoleForeground(Black);
+    SetConsoleBackground(Black);
     ClearScreen();
 }
 
 void ShutDown()
 {
-    SetConsoleForeground(7);
+    // The background is still black from the start.
+    SetConsoleForeground(LightGray);
     ShowTextCursor();
     ClearScreen();
     EndProgram(0);
