@@ -49,7 +49,7 @@ void PickArticleMenu(const IssueContents& contents)
             LastKey = 0;
             return;
         }
-        // Issue 14 has plain entries only.
+        // Plain entries only: issue 14's contents assert it.
         const LineRange range = contents.Entries[PickChoice - 1].Range;
         LoadArticle(range.First, range.Last);
         ViewArticle();

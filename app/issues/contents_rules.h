@@ -56,3 +56,11 @@ constexpr std::size_t LongestTitle(std::span<const ArticleEntry> entries)
         if (entry.Title.size() > longest) longest = entry.Title.size();
     return longest;
 }
+
+// Whether every entry is a plain line range with no composite definition.
+constexpr bool AllPlain(std::span<const ArticleEntry> entries)
+{
+    for (const ArticleEntry& entry : entries)
+        if (entry.Kind != ArticleKind::Plain || entry.Composite != nullptr) return false;
+    return true;
+}

@@ -38,6 +38,7 @@ constexpr ArticleEntry Entries[] = {
 // clang-format on
 
 static_assert(LongestTitle(Entries) <= 36, "a title must fit the pick list's box");
+static_assert(AllPlain(Entries), "the pick-list menu reads every entry as a line range");
 
 } // namespace
 
