@@ -1,6 +1,7 @@
 #include "app/article_loader.h"
 
 #include "platform/console.h"
+#include "platform/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 std::array<ArticleLine, MaxArticleLines + 1> ArticleLines;
@@ -10,8 +11,8 @@ TextFile IssueFile;
 namespace {
 
 constexpr std::uint8_t NoticeRow = 12;
-constexpr std::uint8_t NoticeFore = 143; // blinking bright white
-constexpr std::uint8_t NoticeBack = 4;
+constexpr std::uint8_t NoticeFore = Blink + White;
+constexpr std::uint8_t NoticeBack = Red;
 
 FixedString<SkippedLineLength> SkippedLine;
 

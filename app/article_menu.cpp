@@ -3,10 +3,11 @@
 #include "app/article_loader.h"
 #include "app/article_titles.h"
 #include "app/article_viewer.h"
-#include "app/issue_selection.h"
+#include "app/feedback.h"
 #include "app/key_reader.h"
 #include "app/number_text.h"
 #include "platform/console.h"
+#include "platform/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 namespace {
@@ -18,15 +19,16 @@ constexpr std::uint8_t TitleColumn = 18;
 constexpr std::int16_t WindowRows = 13;
 constexpr std::uint8_t BarWidth = 47; // title field: the bar adds two spaces in front
 
+constexpr std::uint8_t ScreenLeft = 1, ScreenTop = 1, ScreenRight = 80, ScreenBottom = 25;
 constexpr std::uint8_t HeaderRow = 2, StatusRow = 4, FooterRow = 24;
 
 void DrawMenuScreen(const IssueContents& contents)
 {
     ClearScreen();
-    DrawFrame(1, 1, 80, 25, 3, 0, 2);
-    ShowCentred(HeaderRow, 15, 4, contents.HeaderText);
-    ShowCentred(FooterRow, 15, 2, " <Esc> Magazine Selection Menu ");
-    DrawFilledFrame(WindowLeft, WindowTop, WindowRight, WindowBottom, 15, 6, 2);
+    DrawFrame(ScreenLeft, ScreenTop, ScreenRight, ScreenBottom, Cyan, Black, DoubleLines);
+    ShowCentred(HeaderRow, White, Red, contents.HeaderText);
+    ShowCentred(FooterRow, White, Green, " <Esc> Magazine Selection Menu ");
+    DrawFilledFrame(WindowLeft, WindowTop, WindowRight, WindowBottom, White, Brown, DoubleLines);
 }
 
 void ShowStatusLine(std::uint8_t selection, const IssueContents& contents)
@@ -34,7 +36,7 @@ void ShowStatusLine(std::uint8_t selection, const IssueContents& contents)
     String255 status(" Article Selection: ");
     status.Append(NumberToText(selection).View());
     status.Append(contents.StatusSuffix);
-    ShowCentred(StatusRow, 14, 0, status.View());
+    ShowCentred(StatusRow, Yellow, Black, status.View());
 }
 
 enum class BarMove { NotAMove, Moved, Refused };
@@ -87,15 +89,15 @@ void OpenEntry(const ArticleEntry& entry)
 
 void DrawArticleWindow(std::int16_t topIndex, std::uint8_t barRow, std::uint8_t selection)
 {
-    BlankArea(RowsLeft, FirstRow, RowsRight, LastRow, 6, 6);
+    BlankArea(RowsLeft, FirstRow, RowsRight, LastRow, Brown, Brown);
     for (std::uint8_t y = FirstRow; y <= LastRow; ++y)
-        ShowText(TitleColumn, y, 15, 6, ArticleTitles[topIndex + y - FirstRow].View());
+        ShowText(TitleColumn, y, White, Brown, ArticleTitles[topIndex + y - FirstRow].View());
 
     const ArticleTitle& title = ArticleTitles[selection];
     String255 bar("  ");
     bar.Append(title.View());
     bar.Append(RepeatedChar(static_cast<std::uint8_t>(BarWidth - title.Size()), ' ').View());
-    ShowText(RowsLeft, static_cast<std::uint8_t>(barRow + FirstRow - 1), 3, 0, bar.View());
+    ShowText(RowsLeft, static_cast<std::uint8_t>(barRow + FirstRow - 1), Cyan, Black, bar.View());
 }
 
 void ArticleMenu(const IssueContents& contents)

@@ -1,18 +1,22 @@
 #include "app/article_viewer.h"
 
 #include "app/article_loader.h"
-#include "app/issue_selection.h"
+#include "app/feedback.h"
 #include "app/key_reader.h"
 #include "platform/console.h"
+#include "platform/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 #include <string_view>
 
 namespace {
 
-constexpr std::uint8_t TextFore = 3; // cyan on black
+// Rows 1-24 hold the page, its text from column 6; row 25 the legend and
+// the position indicator.
+constexpr std::uint8_t PageLeft = 1, PageTop = 1, PageRight = 80;
 constexpr std::string_view TextIndent = "     ";
 constexpr std::uint8_t StatusRow = 25;
+constexpr std::uint8_t LegendColumn = 1;
 constexpr std::uint8_t IndicatorColumn = 73;
 
 // " ↑-Up  ↓-Down  PgUp ..." in code page 437: 24 and 25 are the arrows.
@@ -24,9 +28,9 @@ struct Indicator {
     std::string_view Text;
     std::uint8_t Fore, Back;
 };
-constexpr Indicator AtBegin{" Begin ", 15, 2};
-constexpr Indicator AtEnd{"  End  ", 15, 4};
-constexpr Indicator InBetween{" More  ", 14, 0};
+constexpr Indicator AtBegin{" Begin ", White, Green};
+constexpr Indicator AtEnd{"  End  ", White, Red};
+constexpr Indicator InBetween{" More  ", Yellow, Black};
 
 std::int16_t LastTopLine() { return static_cast<std::int16_t>(ArticleLineCount - (PageRows - 1)); }
 
@@ -72,11 +76,11 @@ std::int16_t MoveFor(KeyCode key, std::int16_t top, bool& refused)
 
 void DrawArticlePage(std::int16_t top)
 {
-    BlankArea(1, 1, 80, PageRows, 0, 0);
+    BlankArea(PageLeft, PageTop, PageRight, static_cast<std::uint8_t>(PageTop + PageRows - 1), Black, Black);
     for (std::int16_t row = 1; row <= PageRows; ++row) {
         FixedString<80> text(TextIndent);
         text.Append(ArticleLines[top + row - 1].View());
-        ShowText(1, static_cast<std::uint8_t>(row), TextFore, 0, text.View());
+        ShowText(PageLeft, static_cast<std::uint8_t>(PageTop + row - 1), Cyan, Black, text.View());
     }
 }
 
@@ -85,7 +89,7 @@ void ViewArticle()
     ClearScreen();
     std::int16_t topLine = 1;
     DrawArticlePage(topLine);
-    ShowText(1, StatusRow, 15, 6, KeyLegend);
+    ShowText(LegendColumn, StatusRow, White, Brown, KeyLegend);
     do {
         ShowIndicator(topLine);
         LastKey = 0;

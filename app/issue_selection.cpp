@@ -1,63 +1,75 @@
 #include "app/issue_selection.h"
 
 #include "app/article_menu.h"
-#include "app/pick_article_menu.h"
+#include "app/feedback.h"
 #include "app/issue_themes.h"
-#include "app/issues/issue_01.h"
-#include "app/issues/issue_02.h"
-#include "app/issues/issue_03.h"
-#include "app/issues/issue_04.h"
-#include "app/issues/issue_05.h"
-#include "app/issues/issue_06.h"
-#include "app/issues/issue_07.h"
-#include "app/issues/issue_08.h"
-#include "app/issues/issue_09.h"
-#include "app/issues/issue_10.h"
-#include "app/issues/issue_11.h"
-#include "app/issues/issue_12.h"
-#include "app/issues/issue_13.h"
-#include "app/issues/issue_14.h"
 #include "app/key_reader.h"
-#include "app/number_text.h"
+#include "app/pick_article_menu.h"
+#include "app/reader.h"
 #include "app/title_screen.h"
 #include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/program.h"
-#include "platform/speaker.h"
-#include "toolkit/command_keys.h"
-#include "toolkit/cursor_control.h"
-#include "toolkit/pick_list.h"
+#include "platform/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 char SelectionKey = ' ';
 
 namespace {
 
+constexpr int PickListIssue = 14; // the one issue whose menu is the pick list
+
+// Letter, number, theme, file name and contents of each issue follow from
+// its place in the tables of themes, file names and contents.
+constexpr std::array<IssueCatalogueEntry, IssueCount> BuildIssueCatalogue()
+{
+    std::array<IssueCatalogueEntry, IssueCount> catalogue{};
+    for (int number = 1; number <= IssueCount; ++number) {
+        const std::size_t at = static_cast<std::size_t>(number - 1);
+        catalogue[at] = {
+            static_cast<char>('A' + number - 1),
+            static_cast<std::uint8_t>(number),
+            IssueThemes[at],
+            IssueFileName(number),
+            number == PickListIssue ? static_cast<ArticleMenuProc>(PickArticleMenu) : ArticleMenu,
+            AllIssueContents[at],
+        };
+    }
+    return catalogue;
+}
+
+constexpr auto IssueCatalogueData = BuildIssueCatalogue();
+static_assert(IssueCatalogueData.front().Letter == 'A' && IssueCatalogueData.back().Letter == 'N');
+static_assert(IssueCatalogueData[0].FileName == "QVL-01.ASC" && IssueCatalogueData[13].FileName == "QVL-14.TXT");
+static_assert(IssueCatalogueData[13].Contents == &Issue14Contents);
+
 constexpr int LeftThemeField = 24;
 constexpr int RightThemeField = 17;
-constexpr std::uint8_t FirstMenuRow = 7; // rows 7, 9, ... 19
+// The whole screen is framed; the title and the footer stand on the frame.
+constexpr std::uint8_t ScreenLeft = 1, ScreenTop = 1, ScreenRight = 80, ScreenBottom = 25;
+constexpr std::uint8_t TitleRow = ScreenTop, FooterRow = ScreenBottom;
+constexpr std::uint8_t FirstMenuRow = 7, MenuRowStep = 2; // rows 7, 9, ... 19
+
+constexpr char EscChar = 27;
 
 // "<A> #1  - Theme...": the issue number left-aligned in 2, the theme padded.
-constexpr void AppendMenuEntry(FixedString<IssueMenuRowLength>& row, int issue, int themeField)
+constexpr void AppendMenuEntry(FixedString<IssueMenuRowLength>& row, const IssueCatalogueEntry& issue, int themeField)
 {
     row.Append('<');
-    row.Append(static_cast<char>('A' + issue - 1));
+    row.Append(issue.Letter);
     row.Append("> #");
-    if (issue >= 10) row.Append(static_cast<char>('0' + issue / 10));
-    row.Append(static_cast<char>('0' + issue % 10));
-    if (issue < 10) row.Append(' ');
+    if (issue.IssueNumber >= 10) row.Append(static_cast<char>('0' + issue.IssueNumber / 10));
+    row.Append(static_cast<char>('0' + issue.IssueNumber % 10));
+    if (issue.IssueNumber < 10) row.Append(' ');
     row.Append(" - ");
-    const std::string_view theme = IssueThemes[issue - 1];
-    row.Append(theme);
-    for (int i = static_cast<int>(theme.size()); i < themeField; ++i) row.Append(' ');
+    row.Append(issue.Theme);
+    for (int i = static_cast<int>(issue.Theme.size()); i < themeField; ++i) row.Append(' ');
 }
 
 constexpr std::array<FixedString<IssueMenuRowLength>, IssueMenuRowCount> BuildIssueMenuRows()
 {
     std::array<FixedString<IssueMenuRowLength>, IssueMenuRowCount> rows{};
-    for (int r = 1; r <= IssueMenuRowCount; ++r) {
-        AppendMenuEntry(rows[r - 1], r, LeftThemeField);
-        AppendMenuEntry(rows[r - 1], r + 7, RightThemeField);
+    for (int r = 0; r < IssueMenuRowCount; ++r) {
+        AppendMenuEntry(rows[r], IssueCatalogueData[r], LeftThemeField);
+        AppendMenuEntry(rows[r], IssueCatalogueData[r + IssueMenuRowCount], RightThemeField);
     }
     return rows;
 }
@@ -68,17 +80,18 @@ static_assert(IssueMenuRowsData[0].View().starts_with("<A> #1  - "));
 static_assert(IssueMenuRowsData[0].View().substr(34).starts_with("<H> #8  - "));
 static_assert(IssueMenuRowsData[2].View().substr(34).starts_with("<J> #10 - "));
 
-bool InIssueKeys(char key) { return key == 27 || (key >= 'A' && key <= 'N'); }
+bool InIssueKeys(char key) { return key == EscChar || (key >= 'A' && key <= 'N'); }
 
 char UpperCase(char key) { return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key; }
 
 void DrawSelectionMenu()
 {
-    DrawFrame(1, 1, 80, 25, 3, 0, 2);
-    ShowCentred(1, 15, 4, " Quirevale Magazine Selection ");
+    DrawFrame(ScreenLeft, ScreenTop, ScreenRight, ScreenBottom, Cyan, Black, DoubleLines);
+    ShowCentred(TitleRow, White, Red, " Quirevale Magazine Selection ");
     for (int r = 1; r <= IssueMenuRowCount; ++r)
-        ShowCentred(static_cast<std::uint8_t>(FirstMenuRow + 2 * (r - 1)), 14, 0, IssueMenuRows[r - 1].View());
-    ShowCentred(25, 15, 2, " <Esc> Return to DOS ");
+        ShowCentred(static_cast<std::uint8_t>(FirstMenuRow + MenuRowStep * (r - 1)), Yellow, Black,
+                    IssueMenuRows[r - 1].View());
+    ShowCentred(FooterRow, White, Green, " <Esc> Return to DOS ");
 }
 
 void WaitForSelectionKey()
@@ -88,59 +101,27 @@ void WaitForSelectionKey()
         if (KeyWaiting()) SelectionKey = UpperCase(static_cast<char>(ReadKeyChar()));
 }
 
-[[noreturn]] void ShutDown()
-{
-    SetConsoleForeground(7);
-    ShowTextCursor();
-    ClearScreen();
-    EndProgram(0);
-}
-
 } // namespace
 
-// clang-format off
-const std::array<IssueCatalogueEntry, IssueCount> IssueCatalogue = {{
-    {'A',  1, IssueThemes[0],  "QVL-01.ASC", ArticleMenu,     &Issue01Contents},
-    {'B',  2, IssueThemes[1],  "QVL-02.TXT", ArticleMenu,     &Issue02Contents},
-    {'C',  3, IssueThemes[2],  "QVL-03.TXT", ArticleMenu,     &Issue03Contents},
-    {'D',  4, IssueThemes[3],  "QVL-04.TXT", ArticleMenu,     &Issue04Contents},
-    {'E',  5, IssueThemes[4],  "QVL-05.TXT", ArticleMenu,     &Issue05Contents},
-    {'F',  6, IssueThemes[5],  "QVL-06.TXT", ArticleMenu,     &Issue06Contents},
-    {'G',  7, IssueThemes[6],  "QVL-07.TXT", ArticleMenu,     &Issue07Contents},
-    {'H',  8, IssueThemes[7],  "QVL-08.TXT", ArticleMenu,     &Issue08Contents},
-    {'I',  9, IssueThemes[8],  "QVL-09.TXT", ArticleMenu,     &Issue09Contents},
-    {'J', 10, IssueThemes[9],  "QVL-10.TXT", ArticleMenu,     &Issue10Contents},
-    {'K', 11, IssueThemes[10], "QVL-11.TXT", ArticleMenu,     &Issue11Contents},
-    {'L', 12, IssueThemes[11], "QVL-12.TXT", ArticleMenu,     &Issue12Contents},
-    {'M', 13, IssueThemes[12], "QVL-13.TXT", ArticleMenu,     &Issue13Contents},
-    {'N', 14, IssueThemes[13], "QVL-14.TXT", PickArticleMenu, &Issue14Contents},
-}};
-// clang-format on
+const std::array<IssueCatalogueEntry, IssueCount> IssueCatalogue = IssueCatalogueData;
 const std::array<FixedString<IssueMenuRowLength>, IssueMenuRowCount> IssueMenuRows = IssueMenuRowsData;
-
-void StartServices()
-{
-    StartConsole();
-    InitScreenWriting();
-    InitInput();
-    InitCursorControl();
-    ResetPickListSettings();
-    HideTextCursor();
-    SetConsoleForeground(0);
-    SetConsoleBackground(0);
-    ClearScreen();
-}
 
 void RunReader()
 {
     StartServices();
     ShowTitleScreen();
+    RunIssueSelection();
+    ShutDown();
+}
+
+void RunIssueSelection()
+{
     do {
         ClearScreen();
         LastKey = 0;
         DrawSelectionMenu();
         WaitForSelectionKey();
-        if (SelectionKey == 27) {
+        if (SelectionKey == EscChar) {
             LastKey = KeyEsc;
         } else {
             const IssueCatalogueEntry& issue = IssueCatalogue[SelectionKey - 'A'];
@@ -148,30 +129,4 @@ void RunReader()
             else issue.ArticleMenu(*issue.Contents);
         }
     } while (LastKey != KeyEsc);
-    ShutDown();
-}
-
-bool FilePresent(std::string_view name)
-{
-    FindFirstEntry(name, 63);
-    return SearchResult == 0;
-}
-
-void MissingIssueNotice(std::uint8_t issueNumber)
-{
-    DrawFilledFrame(10, 15, 70, 19, 15, 4, 2);
-    String255 text(" Quirevale #");
-    text.Append(NumberToText(issueNumber).View());
-    text.Append(" not in default directory ");
-    ShowCentred(17, 15, 4, text.View());
-    WaitMilliseconds(3000);
-}
-
-void ErrorBeep()
-{
-    ToneOn(800);
-    WaitMilliseconds(150);
-    ToneOn(600);
-    WaitMilliseconds(100);
-    ToneOff();
 }

@@ -1,10 +1,15 @@
-// The main program: start-up, the issue selection menu, shut-down; and the
-// small routines the reader's screens share.
+// The main program: the issue catalogue, the issue selection menu and its
+// loop between the start and the end of the reader.
 #pragma once
 
 #include "app/issue_contents.h"
 #include "app/issues/all_issues.h"
 #include "platform/fixed_string.h"
+
+// The start, the end and FilePresent come with this header: what runs the
+// reader or looks for its issue files has long reached them through it.
+#include "app/feedback.h"
+#include "app/reader.h"
 
 #include <array>
 #include <cstdint>
@@ -33,13 +38,6 @@ extern char SelectionKey;
 
 // Runs the whole program: start-up, title screen, selection loop, shut-down.
 [[noreturn]] void RunReader();
-// The start-up before the title screen: every service in its order, the
-// cursor hidden, the screen cleared to black.
-void StartServices();
-
-// True when a directory entry of that name, of any kind, exists.
-bool FilePresent(std::string_view name);
-// The red notice for a missing issue file; returns after 3 seconds.
-void MissingIssueNotice(std::uint8_t issueNumber);
-// The two-tone beep for a move that is not possible.
-void ErrorBeep();
+// The selection menu until Esc: each letter A-N opens its issue's article
+// menu, or the notice when the issue's file is missing.
+void RunIssueSelection();

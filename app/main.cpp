@@ -1,6 +1,7 @@
 // The reader reads the issue files from the current folder, or from the one
 // named on the command line. --help and --version answer as terminal
 // programs do, before the terminal is touched; anything else is refused.
+#include "app/feedback.h"
 #include "app/issue_selection.h"
 #include "platform/exit_notes.h"
 #include "platform/terminal_screen.h"

@@ -6,6 +6,7 @@
 #include "app/issues/issue_14.h"
 #include "app/key_reader.h"
 #include "platform/dos_files.h"
+#include "platform/ibm_colours.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/pick_list.h"
 #include "toolkit/screen_writing.h"
@@ -19,15 +20,15 @@ constexpr char LightShade = '\xB0';
 // The list box: frame rows 4 and 22, titles on rows 5-21 in white.
 constexpr std::uint8_t ListTopRow = 4;
 constexpr std::uint8_t ListRows = 17;
-constexpr std::uint8_t ListTextFore = 15;
+constexpr std::uint8_t ListTextFore = White;
 
 void DrawShadedScreen(const IssueContents& contents)
 {
-    FillAreaWithChar(ScreenLeft, ScreenTop, ScreenRight, ScreenBottom, 0, 3, LightShade);
-    BlankArea(ScreenLeft, HeaderRow, ScreenRight, HeaderRow, 4, 4);
-    ShowCentred(HeaderRow, 15, 4, contents.HeaderText);
-    BlankArea(ScreenLeft, FooterRow, ScreenRight, FooterRow, 4, 4);
-    ShowCentred(FooterRow, 15, 4, " <Esc> Magazine Selection Menu ");
+    FillAreaWithChar(ScreenLeft, ScreenTop, ScreenRight, ScreenBottom, Black, Cyan, LightShade);
+    BlankArea(ScreenLeft, HeaderRow, ScreenRight, HeaderRow, Red, Red);
+    ShowCentred(HeaderRow, White, Red, contents.HeaderText);
+    BlankArea(ScreenLeft, FooterRow, ScreenRight, FooterRow, Red, Red);
+    ShowCentred(FooterRow, White, Red, " <Esc> Magazine Selection Menu ");
 }
 
 } // namespace
@@ -48,7 +49,7 @@ void PickArticleMenu(const IssueContents& contents)
             LastKey = 0;
             return;
         }
-        // Issue 14 has plain entries only.
+        // Plain entries only: issue 14's contents assert it.
         const LineRange range = contents.Entries[PickChoice - 1].Range;
         LoadArticle(range.First, range.Last);
         ViewArticle();

@@ -1,6 +1,7 @@
 #include "app/title_screen.h"
 
 #include "platform/console.h"
+#include "platform/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 #include <initializer_list>
@@ -34,6 +35,11 @@ constexpr TitlePictureTable ExpandRuns(std::initializer_list<RunRow> rows)
 constexpr std::string_view ProgrammerLines[] = {"   Programming   ", "       by        ", "  Tomas Ferrand  "};
 constexpr std::string_view EditorLines[] = {"      Edited      ", "        by        ", "  Ruth Abernathy  "};
 static_assert(ProgrammerLines[2].size() == 17 && EditorLines[2].size() == 18);
+
+// The blue band over rows 1-3 with the name on row 2; the prompt on row 25.
+constexpr std::uint8_t BandLeft = 1, BandTop = 1, BandRight = 80, BandBottom = 3;
+constexpr std::uint8_t NameRow = 2;
+constexpr std::uint8_t PromptRow = 25;
 
 constexpr std::uint8_t CreditsColumnLeft = 3;
 constexpr std::uint8_t CreditsColumnRight = 60;
@@ -83,8 +89,8 @@ const TitlePictureTable TitlePictureColours = TitlePictureColoursData;
 void ShowTitleScreen()
 {
     ClearScreen();
-    BlankArea(1, 1, 80, 3, 1, 1);
-    ShowCentred(2, 14, 1, " Q u i r e v a l e   # 14 ");
+    BlankArea(BandLeft, BandTop, BandRight, BandBottom, Blue, Blue);
+    ShowCentred(NameRow, Yellow, Blue, " Q u i r e v a l e   # 14 ");
 
     for (int row = 0; row < TitlePictureRows; ++row)
         for (int place = 0; place < TitlePictureColumns; ++place) {
@@ -94,10 +100,11 @@ void ShowTitleScreen()
         }
 
     for (int line = 0; line < 3; ++line) {
-        ShowText(CreditsColumnLeft, static_cast<std::uint8_t>(CreditsTopRow + line), 15, 2, ProgrammerLines[line]);
-        ShowText(CreditsColumnRight, static_cast<std::uint8_t>(CreditsTopRow + line), 15, 4, EditorLines[line]);
+        const std::uint8_t row = static_cast<std::uint8_t>(CreditsTopRow + line);
+        ShowText(CreditsColumnLeft, row, White, Green, ProgrammerLines[line]);
+        ShowText(CreditsColumnRight, row, White, Red, EditorLines[line]);
     }
-    ShowCentred(25, 15, 6, " Press any key when ready ");
+    ShowCentred(PromptRow, White, Brown, " Press any key when ready ");
 
     while (!KeyWaiting()) {
     }

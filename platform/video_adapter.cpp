@@ -19,7 +19,8 @@ std::array<std::uint8_t, SegmentSize> Scratch{};
 // always ends after a read or two.
 std::uint8_t StatusReads = 0;
 
-bool AnswersEgaCalls() { return Video.Adapter == DisplayAdapter::Vga; }
+bool AnswersVgaCalls() { return Video.Adapter == DisplayAdapter::Vga; }
+bool AnswersEgaCalls() { return Video.Adapter == DisplayAdapter::Vga || Video.Adapter == DisplayAdapter::Ega; }
 
 // Zeroes a segment but leaves alone the pages that hold only zeros: memory
 // never written costs the process nothing, and most of each 64 KiB segment
@@ -115,14 +116,14 @@ void VideoService(RegisterSet& r)
         SetHighByte(r.BX, 0);
         break;
     case 0x1C: // save/restore state: only VGA answers
-        if (AnswersEgaCalls() && LowByte(r.AX) == 0x00) {
+        if (AnswersVgaCalls() && LowByte(r.AX) == 0x00) {
             SetLowByte(r.AX, 0x1C);
             r.BX = 0x0003;
         }
         break;
-    case 0x12: // alternate select: EGA and VGA answer
+    case 0x12: // alternate select: EGA and VGA answer; video addressing (32h) is VGA's own
         if (!AnswersEgaCalls()) break;
-        if (LowByte(r.BX) == 0x32) {
+        if (LowByte(r.BX) == 0x32 && AnswersVgaCalls()) {
             SetLowByte(r.AX, 0x12);
         } else if (LowByte(r.BX) == 0x10) {
             r.BX = 0x0003; // colour, 256 KiB
@@ -131,7 +132,7 @@ void VideoService(RegisterSet& r)
         break;
     case 0x11: // character generator: font information
         if (AnswersEgaCalls() && LowByte(r.AX) == 0x30) {
-            r.CX = 16;
+            r.CX = AnswersVgaCalls() ? 16 : 14; // scan lines of a character
             SetLowByte(r.DX, TextRows - 1);
         }
         break;

@@ -7,6 +7,7 @@
 enum class DisplayAdapter : std::uint8_t {
     Vga,        // colour, mode 3, answers the EGA/VGA calls
     OldColour,  // colour, mode 3, answers none of them (retrace waits)
+    Ega,        // colour, mode 3, answers the EGA's calls but not the VGA's
     Monochrome, // mode 7
 };
 

@@ -1,6 +1,7 @@
 #include "toolkit/pick_list.h"
 
 #include "platform/fixed_string.h"
+#include "platform/ibm_colours.h"
 #include "platform/machine_memory.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/last_key.h"
@@ -21,14 +22,14 @@ constexpr PickListSettingsRecord ColourDefaults = {
     .VisibleRows  = 0,
     .ItemWidth    = 0,
     .AllowEscape  = true,
-    .BoxStyle     = 1,
-    .BoxFore      = 14,
-    .BoxBack      = 1,
-    .HotFore      = 15,
-    .NormalBack   = 1,
-    .NormalFore   = 7,
-    .BarFore      = 15,
-    .BarBack      = 4,
+    .BoxStyle     = SingleLines,
+    .BoxFore      = Yellow,
+    .BoxBack      = Blue,
+    .HotFore      = White,
+    .NormalBack   = Blue,
+    .NormalFore   = LightGray,
+    .BarFore      = White,
+    .BarBack      = Red,
     .LeftMarker   = '\x10', // triangle pointing right
     .RightMarker  = '\x11', // triangle pointing left
     .TagMark      = '\xFB', // check mark
@@ -41,10 +42,10 @@ constexpr PickListSettingsRecord ColourDefaults = {
 
 constexpr PickListSettingsRecord MonochromeDefaults = [] {
     PickListSettingsRecord settings = ColourDefaults;
-    settings.BoxFore = 15;
-    settings.BoxBack = 0;
-    settings.NormalBack = 0;
-    settings.BarBack = 0;
+    settings.BoxFore = White;
+    settings.BoxBack = Black;
+    settings.NormalBack = Black;
+    settings.BarBack = Black;
     return settings;
 }();
 

@@ -11,6 +11,16 @@
 using ColourAttr = std::uint8_t;
 using FrameStyle = std::uint8_t;
 
+// The line styles of DrawFrame; any other value is drawn all round as that
+// character.
+// clang-format off
+constexpr FrameStyle BlankLines        = 0;
+constexpr FrameStyle SingleLines       = 1;
+constexpr FrameStyle DoubleLines       = 2;
+constexpr FrameStyle DoubleSidesSingle = 3; // double sides, single top and bottom
+constexpr FrameStyle SingleSidesDouble = 4; // single sides, double top and bottom
+// clang-format on
+
 // Set once by InitScreenWriting.
 extern std::uint16_t VideoSegment;  // B000h in mode 7, else B800h
 extern std::uint16_t TargetSegment; // where the stores go

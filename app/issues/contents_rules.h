@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/issue_contents.h"
+#include "app/issue_file_names.h"
 #include "app/issue_themes.h"
 
 // clang-format off
@@ -54,4 +55,12 @@ constexpr std::size_t LongestTitle(std::span<const ArticleEntry> entries)
     for (const ArticleEntry& entry : entries)
         if (entry.Title.size() > longest) longest = entry.Title.size();
     return longest;
+}
+
+// Whether every entry is a plain line range with no composite definition.
+constexpr bool AllPlain(std::span<const ArticleEntry> entries)
+{
+    for (const ArticleEntry& entry : entries)
+        if (entry.Kind != ArticleKind::Plain || entry.Composite != nullptr) return false;
+    return true;
 }

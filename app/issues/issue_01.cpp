@@ -50,6 +50,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue01Contents = {
-    1, "QVL-01.ASC", " Quirevale #1 - Autumn Reading ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    1, IssueFileName(1), " Quirevale #1 - Autumn Reading ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue01Contents.HeaderText, 1, " - "));

@@ -46,6 +46,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue02Contents = {
-    2, "QVL-02.TXT", " Quirevale #2 - Winter Classics ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    2, IssueFileName(2), " Quirevale #2 - Winter Classics ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue02Contents.HeaderText, 2, " - "));

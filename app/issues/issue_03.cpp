@@ -47,6 +47,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue03Contents = {
-    3, "QVL-03.TXT", " Quirevale #3 - Mystery Month ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    3, IssueFileName(3), " Quirevale #3 - Mystery Month ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue03Contents.HeaderText, 3, " - "));

@@ -52,6 +52,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue04Contents = {
-    4, "QVL-04.TXT", " Quirevale #4 - Science Fiction ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    4, IssueFileName(4), " Quirevale #4 - Science Fiction ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue04Contents.HeaderText, 4, " - "));

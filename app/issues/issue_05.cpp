@@ -52,6 +52,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue05Contents = {
-    5, "QVL-05.TXT", " Quirevale #5 - Poets' Corner ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    5, IssueFileName(5), " Quirevale #5 - Poets' Corner ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue05Contents.HeaderText, 5, " - "));

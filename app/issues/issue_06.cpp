@@ -56,7 +56,7 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue06Contents = {
-    6, "QVL-06.TXT", " Quirevale #6- Summer Fiction ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    6, IssueFileName(6), " Quirevale #6- Summer Fiction ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 // This issue's header has the hyphen right after the number.
 static_assert(FollowsHeaderRule(Issue06Contents.HeaderText, 6, "- "));

@@ -52,6 +52,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue07Contents = {
-    7, "QVL-07.TXT", " Quirevale #7 - Historical Tales ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    7, IssueFileName(7), " Quirevale #7 - Historical Tales ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue07Contents.HeaderText, 7, " - "));

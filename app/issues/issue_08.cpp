@@ -50,6 +50,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue08Contents = {
-    8, "QVL-08.TXT", " Quirevale #8 - Holiday Gifts ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    8, IssueFileName(8), " Quirevale #8 - Holiday Gifts ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue08Contents.HeaderText, 8, " - "));

@@ -49,6 +49,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue09Contents = {
-    9, "QVL-09.TXT", " Quirevale #9 - First Novels ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    9, IssueFileName(9), " Quirevale #9 - First Novels ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue09Contents.HeaderText, 9, " - "));

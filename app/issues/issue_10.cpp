@@ -44,6 +44,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue10Contents = {
-    10, "QVL-10.TXT", " Quirevale #10 - Fantasy Realms ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    10, IssueFileName(10), " Quirevale #10 - Fantasy Realms ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue10Contents.HeaderText, 10, " - "));

@@ -42,6 +42,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue11Contents = {
-    11, "QVL-11.TXT", " Quirevale #11 - Prize Winners ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    11, IssueFileName(11), " Quirevale #11 - Prize Winners ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue11Contents.HeaderText, 11, " - "));

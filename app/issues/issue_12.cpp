@@ -33,6 +33,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue12Contents = {
-    12, "QVL-12.TXT", " Quirevale #12 - Short Stories ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    12, IssueFileName(12), " Quirevale #12 - Short Stories ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue12Contents.HeaderText, 12, " - "));

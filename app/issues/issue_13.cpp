@@ -33,6 +33,6 @@ static_assert(LongestTitle(Entries) <= 47, "a title must fit the article window"
 } // namespace
 
 constexpr IssueContents Issue13Contents = {
-    13, "QVL-13.TXT", " Quirevale #13 - Book Clubs ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    13, IssueFileName(13), " Quirevale #13 - Book Clubs ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue13Contents.HeaderText, 13, " - "));

@@ -38,10 +38,11 @@ constexpr ArticleEntry Entries[] = {
 // clang-format on
 
 static_assert(LongestTitle(Entries) <= 36, "a title must fit the pick list's box");
+static_assert(AllPlain(Entries), "the pick-list menu reads every entry as a line range");
 
 } // namespace
 
 constexpr IssueContents Issue14Contents = {
-    14, "QVL-14.TXT", " Quirevale #14 - Anniversary Issue ", Entries, StatusSuffixOf<std::size(Entries)>(),
+    14, IssueFileName(14), " Quirevale #14 - Anniversary Issue ", Entries, StatusSuffixOf<std::size(Entries)>(),
 };
 static_assert(FollowsHeaderRule(Issue14Contents.HeaderText, 14, " - "));

@@ -473,3 +473,133 @@ TEST(CompositeArticles, IssueThreeShortsEndWithLines1309To1325)
     const std::vector<Stretch> reached = StretchesRead(*ContentsOfIssue(3).Entries.back().Composite);
     EXPECT_EQ(reached.back(), (Stretch{1309, 1325}));
 }
+
+// ---------------------------------------------------------------------------
+// Checked against the printed contents
+
+namespace {
+
+// From the printed contents: per issue, the sum over plain entries of entry number times (first + last).
+constexpr long PrintedPlainSums[] = {
+    469939, 405728, 188058, 570535, 755672, 1005423, 964060, 1564385, 1218173, 944556, 604589, 440268, 428825, 1372917,
+};
+
+struct PrintedComposite {
+    int Issue;
+    int Entry;
+    int LinesCopied;
+    long FileLineSum;
+};
+
+// From the printed composite definitions: the lines each copies, and the sum of their file line numbers.
+// clang-format off
+constexpr PrintedComposite PrintedComposites[] = {
+    { 1,  1,  18,    723}, { 1, 20,  74,  64088},
+    { 2,  1,  22,    875}, { 2, 18,  76,  86096},
+    { 3,  1,  42,   5589}, { 3, 16, 162,  96075},
+    { 4,  1,  28,   5478}, { 4, 21, 175, 166240},
+    { 5,  1,  20,   1318}, { 5, 24, 227, 242805},
+    { 6,  1,  24,   9919}, { 6, 27, 141, 131619},
+    { 7,  1,  29,    435}, { 7, 25, 143, 176100},
+    { 8, 30, 232, 302393},
+    { 9, 29,  80, 119599},
+    {10, 24,  97, 116429},
+    {11, 22,  85,  79475},
+};
+
+// The segments that the printed definitions say are reached away from their
+// recorded first line, and by how many lines (negative: earlier).
+struct LandingException {
+    int Issue;
+    int Entry;
+    int FirstSegment;
+    int LastSegment;
+    int FewestLate;
+    int MostLate;
+};
+
+constexpr LandingException LandingExceptions[] = {
+    {11, 22, 2, 12,  1,  3},
+    { 5, 24, 4,  4,  2,  2},
+    { 5, 24, 9,  9, -1, -1},
+    { 4,  1, 3,  3,  1,  1},
+    { 1,  1, 1,  2, -2, -2},
+};
+// clang-format on
+
+const LandingException* LandingExceptionFor(int issue, int entry, int segment)
+{
+    for (const LandingException& exception : LandingExceptions)
+        if (exception.Issue == issue && exception.Entry == entry && segment >= exception.FirstSegment &&
+            segment <= exception.LastSegment)
+            return &exception;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(IssueContents, PlainRangesAddUpAsInThePrintedContents)
+{
+    static_assert(std::size(PrintedPlainSums) == IssueCount);
+    for (int issue = 1; issue <= IssueCount; ++issue) {
+        SCOPED_TRACE(issue);
+        long sum = 0;
+        long entry = 0;
+        for (const ArticleEntry& article : ContentsOfIssue(issue).Entries) {
+            ++entry;
+            if (article.Kind == ArticleKind::Plain) sum += entry * (article.Range.First + article.Range.Last);
+        }
+        EXPECT_EQ(sum, PrintedPlainSums[issue - 1]);
+    }
+}
+
+TEST(CompositeArticles, CopyTheFileLinesOfThePrintedDefinitions)
+{
+    int composites = 0;
+    for (int issue = 1; issue <= IssueCount; ++issue)
+        for (const ArticleEntry& entry : ContentsOfIssue(issue).Entries)
+            if (entry.Kind == ArticleKind::Composite) ++composites;
+    EXPECT_EQ(composites, static_cast<int>(std::size(PrintedComposites)));
+
+    for (const PrintedComposite& printed : PrintedComposites) {
+        SCOPED_TRACE(::testing::Message() << "issue " << printed.Issue << " entry " << printed.Entry);
+        const ArticleEntry& entry = Entry(printed.Issue, printed.Entry);
+        ASSERT_EQ(entry.Kind, ArticleKind::Composite);
+        int lines = 0;
+        long fileLineSum = 0;
+        for (const Stretch& stretch : StretchesRead(*entry.Composite))
+            for (int line = stretch.First; line <= stretch.Last; ++line) {
+                ++lines;
+                fileLineSum += line;
+            }
+        EXPECT_EQ(lines, printed.LinesCopied);
+        EXPECT_EQ(fileLineSum, printed.FileLineSum);
+    }
+}
+
+TEST(CompositeArticles, EverySegmentStartsAtItsRecordedLineButThePrintedExceptions)
+{
+    int exceptionsMet = 0;
+    for (int issue = 1; issue <= IssueCount; ++issue) {
+        const auto entries = ContentsOfIssue(issue).Entries;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            if (entries[e].Kind != ArticleKind::Composite) continue;
+            const int entry = static_cast<int>(e) + 1;
+            const auto segments = entries[e].Composite->Segments;
+            const std::vector<Stretch> reached = StretchesRead(*entries[e].Composite);
+            for (std::size_t s = 0; s < segments.size(); ++s) {
+                const int segment = static_cast<int>(s) + 1;
+                SCOPED_TRACE(::testing::Message() << "issue " << issue << " entry " << entry << " segment " << segment);
+                const int late = reached[s].First - segments[s].First;
+                if (const LandingException* exception = LandingExceptionFor(issue, entry, segment)) {
+                    ++exceptionsMet;
+                    EXPECT_GE(late, exception->FewestLate);
+                    EXPECT_LE(late, exception->MostLate);
+                } else {
+                    EXPECT_EQ(late, 0);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(exceptionsMet, 11 + 2 + 1 + 2);
+}

@@ -1,4 +1,5 @@
 #include "app/issue_selection.h"
+#include "app/feedback.h"
 #include "app/key_reader.h"
 #include "app/number_text.h"
 #include "platform/video_adapter.h"

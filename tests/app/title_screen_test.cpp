@@ -1,4 +1,4 @@
-#include "app/issue_selection.h"
+#include "app/reader.h"
 #include "app/title_screen.h"
 #include "platform/console.h"
 #include "platform/cp437.h"

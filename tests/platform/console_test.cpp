@@ -303,7 +303,9 @@ struct ProbeCase {
     const char* Name;
     DisplayAdapter Adapter;
     std::uint8_t Mode;
-    bool AnswersEgaCalls;
+    bool AnswersVgaCalls; // state save (1Ch) and video addressing (12h, BL 32h)
+    bool AnswersEgaCalls; // EGA information (12h, BL 10h) and font information (11h)
+    std::uint16_t CharacterHeight;
 };
 
 void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.Name; }
@@ -328,13 +330,13 @@ TEST_P(VideoProbes, AnswerAsTheAdapterWould)
     r.AX = 0x1C00;
     r.CX = 0x0007;
     SoftwareInterrupt(0x10, r);
-    EXPECT_EQ(LowByte(r.AX) == 0x1C, c.AnswersEgaCalls);
+    EXPECT_EQ(LowByte(r.AX) == 0x1C, c.AnswersVgaCalls);
 
     r = RegisterSet{};
     r.AX = 0x1200;
     r.BX = 0x0032;
     SoftwareInterrupt(0x10, r);
-    EXPECT_EQ(LowByte(r.AX) == 0x12, c.AnswersEgaCalls);
+    EXPECT_EQ(LowByte(r.AX) == 0x12, c.AnswersVgaCalls);
 
     r = RegisterSet{};
     r.AX = 0x1200;
@@ -347,14 +349,16 @@ TEST_P(VideoProbes, AnswerAsTheAdapterWould)
     r.AX = 0x1130;
     SoftwareInterrupt(0x10, r);
     EXPECT_EQ(LowByte(r.DX), c.AnswersEgaCalls ? 24 : 0) << "last row, counted from 0";
+    EXPECT_EQ(r.CX, c.CharacterHeight);
     EXPECT_EQ(ConsoleScreenRows(), 25);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Adapters, VideoProbes, ::testing::Values(
-    ProbeCase{"Vga",        DisplayAdapter::Vga,        3, true},
-    ProbeCase{"OldColour",  DisplayAdapter::OldColour,  3, false},
-    ProbeCase{"Monochrome", DisplayAdapter::Monochrome, 7, false}
+    ProbeCase{"Vga",        DisplayAdapter::Vga,        3, true,  true,  16},
+    ProbeCase{"Ega",        DisplayAdapter::Ega,        3, false, true,  14},
+    ProbeCase{"OldColour",  DisplayAdapter::OldColour,  3, false, false, 0},
+    ProbeCase{"Monochrome", DisplayAdapter::Monochrome, 7, false, false, 0}
 ), [](const auto& info) { return std::string(info.param.Name); });
 // clang-format on
 

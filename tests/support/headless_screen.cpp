@@ -54,6 +54,7 @@ void PrintTo(DisplayAdapter adapter, std::ostream* os)
     switch (adapter) {
     case DisplayAdapter::Vga: *os << "Vga"; return;
     case DisplayAdapter::OldColour: *os << "OldColour"; return;
+    case DisplayAdapter::Ega: *os << "Ega"; return;
     case DisplayAdapter::Monochrome: *os << "Monochrome"; return;
     }
     *os << "Adapter" << static_cast<int>(adapter);

@@ -1,7 +1,7 @@
 #include "support/issue_fixture.h"
 
 #include "app/article_loader.h"
-#include "app/issue_selection.h"
+#include "app/reader.h"
 #include "platform/console.h"
 #include "platform/headless_host.h"
 #include "support/headless_screen.h"

@@ -86,6 +86,43 @@ INSTANTIATE_TEST_SUITE_P(Keys, CommandKeyTable, ::testing::Values(
     [](const auto& info) { return std::string(info.param.Name); });
 // clang-format on
 
+// The first and last scan code of each mapped range, and the codes just
+// outside it.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ScanBoundaries, CommandKeyTable, ::testing::Values(
+    KeyCase{"Scan14",  0, 14,  -1},
+    KeyCase{"Scan15",  0, 15,  143},
+    KeyCase{"Scan16",  0, 16,  144},
+    KeyCase{"Scan25",  0, 25,  153},
+    KeyCase{"Scan26",  0, 26,  -1},
+    KeyCase{"Scan29",  0, 29,  -1},
+    KeyCase{"Scan30",  0, 30,  158},
+    KeyCase{"Scan38",  0, 38,  166},
+    KeyCase{"Scan39",  0, 39,  -1},
+    KeyCase{"Scan43",  0, 43,  -1},
+    KeyCase{"Scan44",  0, 44,  172},
+    KeyCase{"Scan50",  0, 50,  178},
+    KeyCase{"Scan51",  0, 51,  -1},
+    KeyCase{"Scan58",  0, 58,  -1},
+    KeyCase{"Scan59",  0, 59,  187},
+    KeyCase{"Scan68",  0, 68,  196},
+    KeyCase{"Scan69",  0, 69,  -1},
+    KeyCase{"Scan70",  0, 70,  -1},
+    KeyCase{"Scan71",  0, 71,  199},
+    KeyCase{"Scan73",  0, 73,  201},
+    KeyCase{"Scan74",  0, 74,  -1},
+    KeyCase{"Scan75",  0, 75,  203},
+    KeyCase{"Scan76",  0, 76,  -1},
+    KeyCase{"Scan77",  0, 77,  205},
+    KeyCase{"Scan78",  0, 78,  -1},
+    KeyCase{"Scan79",  0, 79,  207},
+    KeyCase{"Scan127", 0, 127, 255},
+    KeyCase{"Scan128", 0, 128, 134},
+    KeyCase{"Scan140", 0, 140, 146},
+    KeyCase{"Scan141", 0, 141, -1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
+
 TEST(CommandKeys, WithoutAMouseDriverNothingIsAsked)
 {
     StartMachine(false);

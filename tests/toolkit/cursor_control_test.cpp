@@ -101,6 +101,7 @@ TEST_P(NormalCursor, ShowTextCursorRestoresTheAdaptersUnderlineAfterHiding)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Adapters, NormalCursor, ::testing::Values(
     ShapeCase{"Vga",        DisplayAdapter::Vga,         6,  7},
+    ShapeCase{"Ega",        DisplayAdapter::Ega,         6,  7},
     ShapeCase{"OldColour",  DisplayAdapter::OldColour,   6,  7},
     ShapeCase{"Monochrome", DisplayAdapter::Monochrome, 12, 13}
 ), [](const auto& info) { return std::string(info.param.Name); });
@@ -163,7 +164,8 @@ TEST_F(CursorControl, OffScreenPageHasItsOwnCursorRecord)
 
 class ScreenHeight : public ::testing::TestWithParam<DisplayAdapter> {};
 
-// The VGA reports its last row in DL; the others leave DL at 0, which means 25.
+// The VGA and the EGA report their last row in DL; the others leave DL at 0,
+// which means 25.
 TEST_P(ScreenHeight, Is25RowsInTheStandardTextModes)
 {
     ResetHeadless(GetParam());
@@ -175,7 +177,7 @@ TEST_P(ScreenHeight, Is25RowsInTheStandardTextModes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, ScreenHeight,
-                         ::testing::Values(DisplayAdapter::Vga, DisplayAdapter::OldColour,
+                         ::testing::Values(DisplayAdapter::Vga, DisplayAdapter::Ega, DisplayAdapter::OldColour,
                                            DisplayAdapter::Monochrome),
                          ::testing::PrintToStringParamName());
 

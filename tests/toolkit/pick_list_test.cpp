@@ -718,6 +718,7 @@ TEST_P(PickListPalette, DefaultsFollowTheDisplay)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Palettes, PickListPalette, ::testing::Values(
     PaletteCase{"Colour",     DisplayAdapter::Vga,        14, 1, 1, 4},
+    PaletteCase{"Ega",        DisplayAdapter::Ega,        14, 1, 1, 4},
     PaletteCase{"OldColour",  DisplayAdapter::OldColour,  14, 1, 1, 4},
     PaletteCase{"Monochrome", DisplayAdapter::Monochrome, 15, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.Name); });

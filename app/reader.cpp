@@ -1,0 +1,31 @@
+#include "app/reader.h"
+
+#include "platform/console.h"
+#include "platform/ibm_colours.h"
+#include "platform/program.h"
+#include "toolkit/command_keys.h"
+#include "toolkit/cursor_control.h"
+#include "toolkit/pick_list.h"
+#include "toolkit/screen_writing.h"
+
+void StartServices()
+{
+    StartConsole();
+    InitScreenWriting();
+    InitInput();
+    InitCursorControl();
+    ResetPickListSettings();
+    HideTextCursor();
+    SetConsoleForeground(Black);
+    SetConsoleBackground(Black);
+    ClearScreen();
+}
+
+void ShutDown()
+{
+    // The background is still black from the start.
+    SetConsoleForeground(LightGray);
+    ShowTextCursor();
+    ClearScreen();
+    EndProgram(0);
+}

@@ -1,0 +1,9 @@
+// The reader's start and end: every service started in its order, and the
+// terminal given back as the user had it.
+#pragma once
+
+// The start-up before the title screen: every service in its order, the
+// cursor hidden, the screen cleared to black.
+void StartServices();
+// Light grey on black, the cursor back, the screen cleared; exit code 0.
+[[noreturn]] void ShutDown();
