@@ -6,7 +6,7 @@
 set(layer_rules
   "platform|platform/"
   "toolkit|platform/,toolkit/"
-  "app/issues|app/issues/,app/issue_contents.h,app/issue_themes.h"
+  "app/issues|app/issues/,app/issue_contents.h,app/issue_themes.h,app/issue_file_names.h"
   "app|platform/,toolkit/,app/")
 
 set(faults "")
