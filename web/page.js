@@ -41,7 +41,7 @@ var QuirevalePage = (function () {
   let canvas = null, context = null, cellWidth = DotsWide, cellHeight = DotsHigh;
   let glyphs = [], colours = [];
   let cells = null, video = null, blinkOn = true, blinkTimer = 0;
-  let events = [], waiter = null, waitTimer = 0, waiting = '', taken = 0;
+  let events = [], waiter = null, waitTimer = 0, waiting = '', taken = 0, queued = 0;
   let reporting = false, lastCell = null, wheelTravel = 0;
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
   let running = false, endedWith = null, files = null;
@@ -186,6 +186,7 @@ var QuirevalePage = (function () {
   function queue(event) {
     if (!running) return;
     events.push(event);
+    ++queued;
     if (waiter) wake();
   }
 
@@ -342,7 +343,7 @@ var QuirevalePage = (function () {
   function start() {
     // A reader still running is left where it waits and forgotten.
     if (waitTimer) clearTimeout(waitTimer);
-    waiter = null; waitTimer = 0; waiting = ''; events = []; taken = 0;
+    waiter = null; waitTimer = 0; waiting = ''; events = []; taken = queued = 0;
     reporting = false; lastCell = null; endedWith = null; tones = []; sounding = null;
     if (audio) tone(0);
     document.getElementById('ended').hidden = true;
@@ -367,6 +368,11 @@ var QuirevalePage = (function () {
     context = canvas.getContext('2d', {alpha: false});
     new ResizeObserver(fitScreen).observe(document.getElementById('screen'));
     window.addEventListener('keydown', onKey);
+    // The program's end unwinds from inside a resumed wait, out of a promise
+    // nobody awaits: that is its way out, not an error.
+    window.addEventListener('unhandledrejection', (event) => {
+      if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+    });
     canvas.addEventListener('mousemove', onMouseMove);
     canvas.addEventListener('mousedown', onMouseButton);
     canvas.addEventListener('mouseup', onMouseButton);
@@ -395,12 +401,12 @@ var QuirevalePage = (function () {
   else setTimeout(boot, 0);
 
   // What the tests read: the cells as last presented, whether the program
-  // waits for input with nothing queued, and the tones that sounded.
+  // waits for input with every event taken, and the tones that sounded.
   window.quirevale = {
     cells: () => (cells ? Array.from(cells) : null),
     cursor: () => video,
-    idle: () => running && waiting === 'input' && events.length === 0,
-    taken: () => taken,
+    // Idle: waiting for input, with every event the page queued taken.
+    idle: () => running && waiting === 'input' && events.length === 0 && taken === queued,
     tones: () => tones.slice(),
     ended: () => endedWith,
   };

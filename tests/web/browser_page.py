@@ -115,9 +115,9 @@ class Page:
             time.sleep(0.01)
         raise BrowserError("gave up waiting for %s; console: %s" % (expression, self.console[-5:]))
 
-    def wait_idle(self, taken=0, seconds=20):
+    def wait_idle(self, seconds=20):
         """Until the program waits for input with every event taken."""
-        self.wait_for("window.quirevale && quirevale.idle() && quirevale.taken() >= %d" % taken, seconds)
+        self.wait_for("window.quirevale && quirevale.idle()", seconds)
 
     def key(self, code, key, text="", modifiers=0, key_code=0):
         common = {"code": code, "key": key, "modifiers": modifiers, "windowsVirtualKeyCode": key_code}
