@@ -10,6 +10,7 @@ must reach the page's Web Audio layer with the same tones and lengths.
 Exits 77 (skipped) when Chromium or python3-websocket is missing."""
 
 import os
+import shutil
 import subprocess
 import sys
 
@@ -121,6 +122,9 @@ def main():
         return 77
     html = os.path.join(os.path.abspath(web_build), "quirevale.html")
     if not os.path.exists(html):
+        if shutil.which("em++") is None:
+            print("skipped: emscripten is not installed, so there is no web reader (make web installs it)")
+            return 77
         print("no web reader at %s: build it with make web" % html)
         return 1
 
