@@ -5,7 +5,11 @@ and to the reader on the headless host; after every step the 80x25 cells
 (character and attribute, blink bit too) must be the same, and the beeps
 must reach the page's Web Audio layer with the same tones and lengths.
 
-    web_differential_test.py WEB_BUILD HEADLESS_STEPS MAGAZINE
+    web_differential_test.py WEB_BUILD HEADLESS_STEPS MAGAZINE [own-files]
+
+With own-files, the issue files come from the page's file picker instead:
+one issue file, named in lower case, and a file that is none; after the
+program ends, "Start again" starts it afresh on the same files.
 
 Exits 77 (skipped) when Chromium or python3-websocket is missing."""
 
@@ -66,8 +70,21 @@ STEPS = [
 ]
 
 
-def headless_run(tool, magazine):
-    steps = [s[2] for s in STEPS if s[2]]
+# The user's own files: issue 2 only.
+OWN_STEPS = [
+    ("the title screen, on the chosen files", None, None),
+    ("Space opens the selection menu", key("Space", " ", " "), "c:32"),
+    ("b opens issue 2's menu", key("KeyB", "b", "b"), "c:98"),
+    ("Enter shows its first entry, read from qvl-02.txt", key("Enter", "Enter", "\r"), "c:13"),
+    ("Esc back to the menu", key("Escape", "Escape"), "c:27"),
+    ("Esc back to the selection menu", key("Escape", "Escape"), "c:27"),
+    ("c: issue 3 is not there, said for three seconds", key("KeyC", "c", "c"), "c:99"),
+    ("Esc on the selection menu ends the program", key("Escape", "Escape"), "c:27"),
+]
+
+
+def headless_run(tool, magazine, script=STEPS):
+    steps = [s[2] for s in script if s[2]]
     output = subprocess.run([tool, magazine] + steps, check=True, capture_output=True, text=True).stdout
     cells, tones, code = [], [], None
     for line in output.splitlines():
@@ -110,8 +127,61 @@ def send(page, action):
                    1 if kind == "press" else 0)
 
 
+def compare_steps(page, script, expected, failures, last_ends=True):
+    """Sends each step and compares the page's cells with the headless host's."""
+    for index, (what, action, _) in enumerate(script):
+        if action is not None:
+            send(page, action)
+            if last_ends and index == len(script) - 1:
+                page.wait_for("quirevale.ended() !== null")
+            else:
+                page.wait_idle()
+        cells = page.cells()
+        difference = first_difference(cells, expected[index])
+        if difference:
+            failures.append("step %d (%s): %s\nweb:\n%s\nheadless:\n%s" % (
+                index, what, difference, dump(cells), dump(expected[index])))
+            return False
+    return True
+
+
+def own_files(page, tool, magazine, failures):
+    """The file picker's issue files, then Start again on the same ones."""
+    import tempfile
+    with tempfile.TemporaryDirectory() as scratch:
+        with open(os.path.join(magazine, "QVL-02.TXT"), "rb") as f:
+            issue = f.read()
+        with open(os.path.join(scratch, "qvl-02.txt"), "wb") as f:
+            f.write(issue)
+        with open(os.path.join(scratch, "notes.txt"), "w") as f:
+            f.write("not an issue\n")
+        expected, _, expected_code = headless_run(tool, scratch, OWN_STEPS)
+        page.wait_idle()
+        document = page.call("DOM.getDocument")["root"]["nodeId"]
+        picker = page.call("DOM.querySelector", nodeId=document, selector="#files")["nodeId"]
+        page.call("DOM.setFileInputFiles", nodeId=picker,
+                  files=[os.path.join(scratch, "qvl-02.txt"), os.path.join(scratch, "notes.txt")])
+        page.wait_for("document.getElementById('source').textContent.includes('chosen files')")
+        page.wait_idle()
+        if not compare_steps(page, OWN_STEPS, expected, failures):
+            return
+        ended = page.evaluate("quirevale.ended()")
+        if ended is None or ended["code"] != expected_code:
+            failures.append("the page ended with %s; the headless host with %s" % (ended, expected_code))
+        if not page.evaluate("!document.getElementById('ended').hidden"):
+            failures.append("no page says that the program has ended")
+        page.evaluate("document.getElementById('again').click()")
+        page.wait_idle()
+        difference = first_difference(page.cells(), expected[0])
+        if difference:
+            failures.append("after Start again: %s" % difference)
+        if page.evaluate("quirevale.ended()") is not None:
+            failures.append("Start again left the program ended")
+
+
 def main():
     web_build, tool, magazine = sys.argv[1:4]
+    mode = sys.argv[4] if len(sys.argv) > 4 else "steps"
     try:
         import browser_page
     except ImportError:
@@ -128,24 +198,31 @@ def main():
         print("no web reader at %s: build it with make web" % html)
         return 1
 
-    expected, expected_tones, expected_code = headless_run(tool, magazine)
     failures = []
     page = browser_page.Page("file://" + html)
     try:
-        page.wait_idle()
-        for index, (what, action, _) in enumerate(STEPS):
-            if action is not None:
-                send(page, action)
-                if index == len(STEPS) - 1:
-                    page.wait_for("quirevale.ended() !== null")
-                else:
-                    page.wait_idle()
-            cells = page.cells()
-            difference = first_difference(cells, expected[index])
-            if difference:
-                failures.append("step %d (%s): %s\nweb:\n%s\nheadless:\n%s" % (
-                    index, what, difference, dump(cells), dump(expected[index])))
-                break
+        if mode == "own-files":
+            own_files(page, tool, magazine, failures)
+        else:
+            steps(page, tool, magazine, failures)
+        if page.requests and any(not u.startswith(("file:", "data:")) for u in page.requests):
+            failures.append("the page made network requests: %s" % page.requests)
+        errors = [line for line in page.console if line.startswith("exception")]
+        if errors:
+            failures.append("the page threw: %s" % errors)
+    finally:
+        page.close()
+    for failure in failures:
+        print("FAIL:", failure)
+    if not failures:
+        print("the page and the headless host alike at every step (%s)" % mode)
+    return 1 if failures else 0
+
+
+def steps(page, tool, magazine, failures):
+    expected, expected_tones, expected_code = headless_run(tool, magazine)
+    page.wait_idle()
+    if compare_steps(page, STEPS, expected, failures):
         ended = page.evaluate("quirevale.ended()")
         if not failures and (ended is None or ended["code"] != expected_code or ended["message"] != "^C\n"):
             failures.append("the page ended with %s; the headless host with %s" % (ended, expected_code))
@@ -163,18 +240,6 @@ def main():
                 if not (wanted_length - 2 <= length <= wanted_length + 250):
                     failures.append("the %d Hz tone lasted %.0f ms; the program's wait is %d ms" % (
                         hertz, length, wanted_length))
-        if page.requests and any(not u.startswith(("file:", "data:")) for u in page.requests):
-            failures.append("the page made network requests: %s" % page.requests)
-        errors = [line for line in page.console if line.startswith("exception")]
-        if errors:
-            failures.append("the page threw: %s" % errors)
-    finally:
-        page.close()
-    for failure in failures:
-        print("FAIL:", failure)
-    if not failures:
-        print("%d steps alike on the page and the headless host; tones %s" % (len(STEPS), expected_tones))
-    return 1 if failures else 0
 
 
 if __name__ == "__main__":
