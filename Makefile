@@ -242,3 +242,12 @@ web: magazine
 	  -DCMAKE_BUILD_TYPE=Release -DQUIREVALE_WERROR=ON -DQUIREVALE_MAGAZINE=$(abspath $(MAGAZINE)))
 	@$(call quietly,$(WEB_BUILD)/build.log,$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS))
 	@echo "Open $(WEB_BUILD)/quirevale.html in a browser"
+
+# The README's picture of the web reader: the page in headless Chromium at
+# issue 2's article menu (docs/web-reader.png).
+web-reader-picture: web
+	@command -v chromium >/dev/null 2>&1 && /usr/bin/python3 -c 'import websocket' 2>/dev/null || { \
+	  echo "Installing missing packages: chromium python3-websocket"; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium python3-websocket; }
+	mkdir -p $(PICTURES)
+	/usr/bin/python3 tests/web/web_picture.py $(WEB_BUILD) $(PICTURES)/web-reader.png 1000 640

@@ -45,6 +45,7 @@ var QuirevalePage = (function () {
   let reporting = false, lastCell = null, wheelTravel = 0;
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
   let running = false, endedWith = null, files = null;
+  let titleMs = null; // from the page's loading to the program's first wait for a key
 
   // ---------------------------------------------------------------------------
   // Drawing
@@ -409,6 +410,7 @@ var QuirevalePage = (function () {
     idle: () => running && waiting === 'input' && events.length === 0 && taken === queued,
     tones: () => tones.slice(),
     ended: () => endedWith,
+    titleMs: () => titleMs,
   };
 
   // ---------------------------------------------------------------------------
@@ -430,6 +432,7 @@ var QuirevalePage = (function () {
       if (events.length || !running) { setTimeout(resolve, 0); return; }
       waiter = resolve;
       waiting = timeoutMs < 0 ? 'input' : 'timed';
+      if (waiting === 'input' && titleMs === null) titleMs = performance.now();
       if (timeoutMs >= 0) waitTimer = setTimeout(wake, timeoutMs);
     }),
     takeEvent: () => { const event = events.shift(); if (event) ++taken; return event; },

@@ -45,6 +45,9 @@ class Page:
             self.call("Page.enable")
             self.call("Runtime.enable")
             self.call("Network.enable")
+            # The window's size is the viewport's, whatever the browser's frame takes.
+            self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                      mobile=False)
             self.requests = []
             self.load(url)
         except Exception:
