@@ -5,6 +5,7 @@
 //   web_headless_steps FOLDER STEP...
 //   c:N  a character     x:N  an extended key's scan code    b  Ctrl-C
 //   m:C,R  the pointer to cell C,R    p:B,C,R / r:B,C,R  button B pressed / released there
+//   w:up / w:down  a notch of the wheel
 #include "app/issue_selection.h"
 #include "platform/exit_notes.h"
 #include "platform/headless_host.h"
@@ -30,6 +31,7 @@ bool ScriptStep(const std::string& step)
 {
     int a = 0, b = 0, c = 0;
     if (step == "b") ScriptBreak();
+    else if (step == "w:up" || step == "w:down") ScriptMouseWheel(step == "w:up");
     else if (std::sscanf(step.c_str(), "c:%d", &a) == 1) ScriptKey(static_cast<std::uint8_t>(a));
     else if (std::sscanf(step.c_str(), "x:%d", &a) == 1) ScriptExtendedKey(static_cast<std::uint8_t>(a));
     else if (std::sscanf(step.c_str(), "m:%d,%d", &a, &b) == 2) ScriptMouseMove(a, b);

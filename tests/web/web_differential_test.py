@@ -36,6 +36,9 @@ def move(column, row):
 def button(pressed, column, row):
     return ("press" if pressed else "release", column, row)
 
+def wheel(up, column, row):
+    return ("wheel-up" if up else "wheel-down", column, row)
+
 STEPS = [
     ("title screen", None, None),
     ("Space opens the selection menu", key("Space", " ", " "), "c:32"),
@@ -60,6 +63,8 @@ STEPS = [
     ("the pointer comes in", move(40, 10), "m:40,10"),
     ("the pointer moves down", move(40, 13), "m:40,13"),
     ("and further", move(41, 16), "m:41,16"),
+    ("a notch of the wheel down", wheel(False, 41, 16), "w:down"),
+    ("and one up", wheel(True, 41, 16), "w:up"),
     ("the left button goes down", button(True, 41, 16), "p:0,41,16"),
     ("and up", button(False, 41, 16), "r:0,41,16"),
     ("Esc", key("Escape", "Escape"), "c:27"),
@@ -122,6 +127,9 @@ def send(page, action):
     x, y = page.cell_centre(action[1], action[2])
     if kind == "move":
         page.mouse("mouseMoved", x, y)
+    elif kind.startswith("wheel"):
+        page.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=0,
+                  deltaY=-100 if kind == "wheel-up" else 100)
     else:
         page.mouse("mousePressed" if kind == "press" else "mouseReleased", x, y, "left",
                    1 if kind == "press" else 0)
