@@ -27,25 +27,25 @@ namespace {
 
 // clang-format off
 EM_JS(void, PageStart, (const char32_t* glyphs, const std::uint8_t* palette), {
-    QuirevalePage.start(Array.from(HEAPU32.subarray(glyphs >> 2, (glyphs >> 2) + 256)),
+    QuirevalePage.start(Module, Array.from(HEAPU32.subarray(glyphs >> 2, (glyphs >> 2) + 256)),
                         Array.from(HEAPU8.subarray(palette, palette + 48)));
 });
 
 EM_JS(void, PagePresent, (const std::uint8_t* cells, int bytes, int mode, int column, int row, int startLine,
                           int endLine, int hidden), {
-    QuirevalePage.present(HEAPU8.slice(cells, cells + bytes), {
+    QuirevalePage.present(Module, HEAPU8.slice(cells, cells + bytes), {
         mode : mode, column : column, row : row, startLine : startLine, endLine : endLine, hidden : hidden != 0
     });
 });
 
-EM_JS(void, PageMouseReporting, (int on), { QuirevalePage.mouseReporting(on != 0); });
+EM_JS(void, PageMouseReporting, (int on), { QuirevalePage.mouseReporting(Module, on != 0); });
 
 // Resolves once an event is queued or TimeoutMs (negative: never) has passed.
-EM_ASYNC_JS(void, PageWait, (double timeoutMs), { await QuirevalePage.wait(timeoutMs); });
+EM_ASYNC_JS(void, PageWait, (double timeoutMs), { await QuirevalePage.wait(Module, timeoutMs); });
 
 // The oldest queued event: its kind (0 when none), fields and key code.
 EM_JS(int, PageTakeEvent, (int* fields, char* code, int codeCapacity, char* name, int nameCapacity), {
-    const event = QuirevalePage.takeEvent();
+    const event = QuirevalePage.takeEvent(Module);
     if (!event) return 0;
     const values = [event.typed | 0, event.modifiers | 0, event.action | 0, event.button | 0,
                     event.column | 0, event.row | 0];
@@ -55,10 +55,10 @@ EM_JS(int, PageTakeEvent, (int* fields, char* code, int codeCapacity, char* name
     return event.kind;
 });
 
-EM_JS(void, PageTone, (unsigned hertz), { QuirevalePage.tone(hertz); });
+EM_JS(void, PageTone, (unsigned hertz), { QuirevalePage.tone(Module, hertz); });
 
 EM_JS(void, PageEnded, (int code, const char* message, int messageLength, const char* notes, int notesLength), {
-    QuirevalePage.ended(code, UTF8ToString(message, messageLength), UTF8ToString(notes, notesLength));
+    QuirevalePage.ended(Module, code, UTF8ToString(message, messageLength), UTF8ToString(notes, notesLength));
 });
 // clang-format on
 

@@ -44,7 +44,7 @@ var QuirevalePage = (function () {
   let events = [], waiter = null, waitTimer = 0, waiting = '', taken = 0, queued = 0;
   let reporting = false, lastCell = null, wheelTravel = 0;
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
-  let running = false, endedWith = null, files = null;
+  let running = false, endedWith = null, files = null, reader = null;
   let titleMs = null; // from the page's loading to the program's first wait for a key
 
   // ---------------------------------------------------------------------------
@@ -351,7 +351,7 @@ var QuirevalePage = (function () {
     running = true;
     const folder = files ? '/own' : '/magazine';
     const own = files;
-    QuirevaleModule({
+    reader = {
       arguments: own ? [folder, own.label] : [folder],
       preRun: [(module) => {
         if (!own) return;
@@ -360,7 +360,11 @@ var QuirevalePage = (function () {
       }],
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
-    }).catch((error) => ended(1, 'The reader could not start: ' + error, ''));
+    };
+    const starting = reader;
+    QuirevaleModule(reader).catch((error) => {
+      if (starting === reader) ended(1, 'The reader could not start: ' + error, '');
+    });
     document.getElementById('screen').focus({preventScroll: true});
   }
 
@@ -416,27 +420,40 @@ var QuirevalePage = (function () {
   // ---------------------------------------------------------------------------
   // The program's side (platform/web_host.cpp)
   // ---------------------------------------------------------------------------
+  // An instance that was left behind by a new start is never answered again.
+  const current = (instance) => instance === reader;
+
   return {
-    start: (glyphTable, palette) => {
+    start: (instance, glyphTable, palette) => {
+      if (!current(instance)) return;
       glyphs = glyphTable;
       colours = [];
       for (let i = 0; i < 16; ++i) colours.push([palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]]);
     },
-    present: (page, state) => { if (page.length === PageBytes) { cells = page; video = state; draw(); } },
-    mouseReporting: (on) => {
+    present: (instance, page, state) => {
+      if (current(instance) && page.length === PageBytes) { cells = page; video = state; draw(); }
+    },
+    mouseReporting: (instance, on) => {
+      if (!current(instance)) return;
       reporting = on;
       wheelTravel = 0;
       canvas.classList.toggle('pointer', on);
     },
-    wait: (timeoutMs) => new Promise((resolve) => {
+    wait: (instance, timeoutMs) => new Promise((resolve) => {
+      if (!current(instance)) return;
       if (events.length || !running) { setTimeout(resolve, 0); return; }
       waiter = resolve;
       waiting = timeoutMs < 0 ? 'input' : 'timed';
       if (waiting === 'input' && titleMs === null) titleMs = performance.now();
       if (timeoutMs >= 0) waitTimer = setTimeout(wake, timeoutMs);
     }),
-    takeEvent: () => { const event = events.shift(); if (event) ++taken; return event; },
-    tone: tone,
-    ended: ended,
+    takeEvent: (instance) => {
+      if (!current(instance)) return undefined;
+      const event = events.shift();
+      if (event) ++taken;
+      return event;
+    },
+    tone: (instance, hertz) => { if (current(instance)) tone(hertz); },
+    ended: (instance, code, message, notes) => { if (current(instance)) ended(code, message, notes); },
   };
 })();
