@@ -333,10 +333,11 @@ var QuirevalePage = (function () {
     endedWith = {code: code, message: message, notes: notes};
     wake();
     if (blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; }
-    const text = (message + notes).trim();
+    const stopped = message === '^C\n';
     document.getElementById('ended-title').textContent =
-      code === 0 ? 'The reader has ended.' : 'The reader has ended (status ' + code + ').';
-    document.getElementById('ended-text').textContent = text;
+      stopped ? 'The reader was stopped with Ctrl-C.'
+              : code === 0 ? 'The reader has ended.' : 'The reader has ended with status ' + code + '.';
+    document.getElementById('ended-text').textContent = ((stopped ? '' : message) + notes).trim();
     document.getElementById('ended').hidden = false;
     document.getElementById('again').focus();
   }
