@@ -304,13 +304,20 @@ var QuirevalePage = (function () {
     });
   }
 
-  // The issue files among those picked; in a folder the ones nearest its top win.
+  // The issue files among those picked. In a folder the ones nearest its top
+  // win, whatever their case; beside each other, the reader's own rule
+  // (the exact name first) picks among names that differ in case only.
   async function takeFiles(list, fromFolder) {
-    const picked = Array.from(list).filter((file) => IssueFileName.test(file.name));
+    const picked = list.filter((file) => IssueFileName.test(file.name));
     const depth = (file) => (file.webkitRelativePath || file.name).split('/').length;
-    picked.sort((a, b) => depth(a) - depth(b));
+    const nearest = new Map();
+    for (const file of picked) {
+      const key = file.name.toLowerCase();
+      nearest.set(key, Math.min(nearest.has(key) ? nearest.get(key) : Infinity, depth(file)));
+    }
     const chosen = new Map();
-    for (const file of picked) if (!chosen.has(file.name)) chosen.set(file.name, file);
+    for (const file of picked)
+      if (depth(file) === nearest.get(file.name.toLowerCase()) && !chosen.has(file.name)) chosen.set(file.name, file);
     const read = [];
     try {
       for (const [name, file] of chosen) read.push({name: name, bytes: await readFile(file)});
@@ -395,7 +402,9 @@ var QuirevalePage = (function () {
     for (const id of ['folder', 'files']) {
       const input = document.getElementById(id);
       input.addEventListener('change', () => {
-        if (input.files.length) takeFiles(input.files, id === 'folder');
+        // The list empties with the input's value, cleared at once so that
+        // the same files may be picked again.
+        if (input.files.length) takeFiles(Array.from(input.files), id === 'folder');
         input.value = '';
       });
     }

@@ -5,11 +5,13 @@ and to the reader on the headless host; after every step the 80x25 cells
 (character and attribute, blink bit too) must be the same, and the beeps
 must reach the page's Web Audio layer with the same tones and lengths.
 
-    web_differential_test.py WEB_BUILD HEADLESS_STEPS MAGAZINE [own-files]
+    web_differential_test.py WEB_BUILD HEADLESS_STEPS MAGAZINE [own-files|own-folder]
 
 With own-files, the issue files come from the page's file picker instead:
 one issue file, named in lower case, and a file that is none; after the
-program ends, "Start again" starts it afresh on the same files.
+program ends, "Start again" starts it afresh on the same files. With
+own-folder, from the folder picker: a folder with issue files at its top and
+in a folder inside it.
 
 Exits 77 (skipped) when Chromium or python3-websocket is missing."""
 
@@ -86,6 +88,45 @@ OWN_STEPS = [
     ("c: issue 3 is not there, said for three seconds", key("KeyC", "c", "c"), "c:99"),
     ("Esc on the selection menu ends the program", key("Escape", "Escape"), "c:27"),
 ]
+
+
+# A folder: issue 3 at its top, issue 4 only in a folder inside it, and an
+# older issue 3 there too, which the one at the top wins over.
+FOLDER_STEPS = [
+    ("the title screen, on the folder's files", None, None),
+    ("Space opens the selection menu", key("Space", " ", " "), "c:32"),
+    ("c opens issue 3's menu", key("KeyC", "c", "c"), "c:99"),
+    ("Enter shows its first entry, from the folder's top", key("Enter", "Enter", "\r"), "c:13"),
+    ("Esc back to the menu", key("Escape", "Escape"), "c:27"),
+    ("Esc back to the selection menu", key("Escape", "Escape"), "c:27"),
+    ("d opens issue 4's menu", key("KeyD", "d", "d"), "c:100"),
+    ("Enter shows its first entry, from the folder inside", key("Enter", "Enter", "\r"), "c:13"),
+]
+
+
+def own_folder(page, tool, magazine, failures):
+    """The folder picker: the files of a folder and those inside it."""
+    import tempfile
+    with tempfile.TemporaryDirectory() as scratch:
+        top = os.path.join(scratch, "Issues")
+        inside = os.path.join(top, "older")
+        expected_folder = os.path.join(scratch, "expected")
+        for folder in (inside, expected_folder):
+            os.makedirs(folder)
+        for source, target in (("QVL-03.TXT", os.path.join(top, "qvl-03.TXT")),
+                               ("QVL-02.TXT", os.path.join(inside, "QVL-03.TXT")),
+                               ("QVL-04.TXT", os.path.join(inside, "QVL-04.TXT")),
+                               ("QVL-03.TXT", os.path.join(expected_folder, "QVL-03.TXT")),
+                               ("QVL-04.TXT", os.path.join(expected_folder, "QVL-04.TXT"))):
+            shutil.copyfile(os.path.join(magazine, source), target)
+        expected, _, _ = headless_run(tool, expected_folder, FOLDER_STEPS)
+        page.wait_idle()
+        document = page.call("DOM.getDocument")["root"]["nodeId"]
+        picker = page.call("DOM.querySelector", nodeId=document, selector="#folder")["nodeId"]
+        page.call("DOM.setFileInputFiles", nodeId=picker, files=[top])
+        page.wait_for("document.getElementById('source').textContent.includes('Issues')")
+        page.wait_idle()
+        compare_steps(page, FOLDER_STEPS, expected, failures, last_ends=False)
 
 
 def headless_run(tool, magazine, script=STEPS):
@@ -211,6 +252,8 @@ def main():
     try:
         if mode == "own-files":
             own_files(page, tool, magazine, failures)
+        elif mode == "own-folder":
+            own_folder(page, tool, magazine, failures)
         else:
             steps(page, tool, magazine, failures)
         if page.requests and any(not u.startswith(("file:", "data:")) for u in page.requests):
