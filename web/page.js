@@ -40,7 +40,7 @@ var QuirevalePage = (function () {
 
   let canvas = null, context = null, cellWidth = DotsWide, cellHeight = DotsHigh;
   let glyphs = [], colours = [];
-  let cells = null, video = null, blinkOn = true, blinkTimer = 0;
+  let cells = null, video = null, blinkOn = true, blinkTimer = 0, blinkHeld = false;
   let events = [], waiter = null, waitTimer = 0, waiting = '', taken = 0, queued = 0;
   let reporting = false, lastCell = null, wheelTravel = 0;
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
@@ -168,6 +168,7 @@ var QuirevalePage = (function () {
       }
     drawCursor();
     const wantsBlink = blinking || (video && !video.hidden);
+    if (blinkHeld) return;
     if (wantsBlink && !blinkTimer) blinkTimer = setInterval(() => { blinkOn = !blinkOn; draw(); }, BlinkMs);
     if (!wantsBlink && blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; blinkOn = true; }
   }
@@ -425,6 +426,13 @@ var QuirevalePage = (function () {
     tones: () => tones.slice(),
     ended: () => endedWith,
     titleMs: () => titleMs,
+    // Holds the blink in one phase, for a test to look at the drawing.
+    holdBlink: (on) => {
+      blinkHeld = true;
+      if (blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; }
+      blinkOn = on;
+      draw();
+    },
   };
 
   // ---------------------------------------------------------------------------
