@@ -120,7 +120,7 @@ fuzz: fuzz-build
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
 
 # make install [PREFIX=/usr/local] [DESTDIR=...]: CMake's install rules,
 # stripped: both programs, their manual pages and bash completions, and the
