@@ -8,7 +8,9 @@ var QuirevalePage = (function () {
   const Columns = 80, Rows = 25, PageBytes = Columns * Rows * 2;
   // The VGA's text cell, 9x16 dots; the screen keeps its 720x400 shape.
   const DotsWide = 9, DotsHigh = 16;
-  const BlinkMs = 267;
+  // The VGA blinks the cursor every 8 frames and blinking text every 16: at
+  // 60 frames a second, 133 and 267 ms on, as long off.
+  const CursorBlinkMs = 133;
   const SpeakerVolume = 0.06;
   const IssueFileName = /^qvl-\d\d\.(txt|asc)$/i;
   const EventKey = 1, EventMouse = 2;
@@ -40,7 +42,7 @@ var QuirevalePage = (function () {
 
   let canvas = null, context = null, cellWidth = DotsWide, cellHeight = DotsHigh;
   let glyphs = [], colours = [];
-  let cells = null, video = null, blinkOn = true, blinkTimer = 0, blinkHeld = false;
+  let cells = null, video = null, blinkOn = true, cursorOn = true, blinkTicks = 0, blinkTimer = 0, blinkHeld = false;
   let events = [], waiter = null, waitTimer = 0, waiting = '', taken = 0, queued = 0;
   let reporting = false, lastCell = null, wheelTravel = 0;
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
@@ -138,7 +140,7 @@ var QuirevalePage = (function () {
   }
 
   function drawCursor() {
-    if (!video || video.hidden || !blinkOn) return;
+    if (!video || video.hidden || !cursorOn) return;
     // The start and end lines count in the adapter's own cell: 8 lines in
     // colour text (the VGA scales them), 14 in monochrome.
     const lines = video.mode === 7 ? 14 : 8;
@@ -169,8 +171,16 @@ var QuirevalePage = (function () {
     drawCursor();
     const wantsBlink = blinking || (video && !video.hidden);
     if (blinkHeld) return;
-    if (wantsBlink && !blinkTimer) blinkTimer = setInterval(() => { blinkOn = !blinkOn; draw(); }, BlinkMs);
-    if (!wantsBlink && blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; blinkOn = true; }
+    if (wantsBlink && !blinkTimer) {
+      blinkTimer = setInterval(() => {
+        blinkTicks = (blinkTicks + 1) % 4;
+        const textChanged = blinkOn !== blinkTicks < 2;
+        cursorOn = blinkTicks % 2 === 0;
+        blinkOn = blinkTicks < 2;
+        if (textChanged || (video && !video.hidden)) draw();
+      }, CursorBlinkMs);
+    }
+    if (!wantsBlink && blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; blinkOn = cursorOn = true; blinkTicks = 0; }
   }
 
   // ---------------------------------------------------------------------------
@@ -430,7 +440,7 @@ var QuirevalePage = (function () {
     holdBlink: (on) => {
       blinkHeld = true;
       if (blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; }
-      blinkOn = on;
+      blinkOn = cursorOn = on;
       draw();
     },
   };
