@@ -1,6 +1,7 @@
 // The reader on the headless platform, driven by the steps the web test also
-// sends to the page: prints the 80x25 cells after the start and after each
-// step, then the tones that sounded and how the program ended.
+// sends to the page: prints the 80x25 cells and the cursor (mode, column,
+// row, start and end lines, hidden) after the start and after each step,
+// then the tones that sounded and how the program ended.
 //
 //   web_headless_steps FOLDER STEP...
 //   c:N  a character     x:N  an extended key's scan code    b  Ctrl-C
@@ -24,7 +25,9 @@ void PrintCells()
     std::printf("cells %d ", step++);
     const std::uint8_t* page = VisibleTextPage();
     for (int i = 0; i < TextPageBytes; ++i) std::printf("%02x", page[i]);
-    std::printf("\n");
+    const VideoState& video = CurrentVideoState();
+    std::printf(" %d %d %d %d %d %d\n", video.Mode, video.CursorColumn, video.CursorRow, video.CursorStart,
+                video.CursorEnd, CursorHidden() ? 1 : 0);
 }
 
 bool ScriptStep(const std::string& step)

@@ -136,7 +136,7 @@ def headless_run(tool, magazine, script=STEPS):
     for line in output.splitlines():
         words = line.split()
         if words[0] == "cells":
-            cells.append(list(bytes.fromhex(words[2])))
+            cells.append((list(bytes.fromhex(words[2])), [int(w) for w in words[3:9]]))
         elif words[0] == "tone":
             tones.append((int(words[1]), int(words[2])))
         elif words[0] == "exit":
@@ -186,10 +186,17 @@ def compare_steps(page, script, expected, failures, last_ends=True):
             else:
                 page.wait_idle()
         cells = page.cells()
-        difference = first_difference(cells, expected[index])
+        wanted_cells, wanted_cursor = expected[index]
+        difference = first_difference(cells, wanted_cells)
         if difference:
             failures.append("step %d (%s): %s\nweb:\n%s\nheadless:\n%s" % (
-                index, what, difference, dump(cells), dump(expected[index])))
+                index, what, difference, dump(cells), dump(wanted_cells)))
+            return False
+        shown = page.evaluate("quirevale.cursor()")
+        cursor = [shown[k] for k in ("mode", "column", "row", "startLine", "endLine")] + [1 if shown["hidden"] else 0]
+        if cursor != wanted_cursor:
+            failures.append("step %d (%s): the page's cursor (mode, column, row, lines, hidden) %s, "
+                            "the headless host's %s" % (index, what, cursor, wanted_cursor))
             return False
     return True
 
@@ -221,7 +228,7 @@ def own_files(page, tool, magazine, failures):
             failures.append("no page says that the program has ended")
         page.evaluate("document.getElementById('again').click()")
         page.wait_idle()
-        difference = first_difference(page.cells(), expected[0])
+        difference = first_difference(page.cells(), expected[0][0])
         if difference:
             failures.append("after Start again: %s" % difference)
         if page.evaluate("quirevale.ended()") is not None:
