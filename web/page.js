@@ -44,7 +44,7 @@ var QuirevalePage = (function () {
   let glyphs = [], colours = [];
   let cells = null, video = null, blinkOn = true, cursorOn = true, blinkTicks = 0, blinkTimer = 0, blinkHeld = false;
   let events = [], waiter = null, waitTimer = 0, waiting = '', taken = 0, queued = 0;
-  let reporting = false, lastCell = null, wheelTravel = 0;
+  let reporting = false, lastCell = null, wheelTravel = 0, held = new Set();
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
   let running = false, endedWith = null, files = null, reader = null;
   let titleMs = null; // from the page's loading to the program's first wait for a key
@@ -243,14 +243,24 @@ var QuirevalePage = (function () {
     if (reporting) mouse(MouseMotion, 3, cell);
   }
 
-  function onMouseButton(event) {
+  function onMouseDown(event) {
     startAudio();
     document.getElementById('screen').focus({preventScroll: true});
     if (!reporting) return;
     event.preventDefault();
-    const cell = cellAt(event);
-    lastCell = cell;
-    mouse(event.type === 'mousedown' ? MousePress : MouseRelease, Math.min(event.button, 2), cell);
+    const button = Math.min(event.button, 2);
+    held.add(button);
+    lastCell = cellAt(event);
+    mouse(MousePress, button, lastCell);
+  }
+
+  // Heard on the whole window: a button let go off the screen is still let go.
+  function onMouseUp(event) {
+    const button = Math.min(event.button, 2);
+    if (!held.delete(button) || !reporting) return;
+    event.preventDefault();
+    lastCell = cellAt(event);
+    mouse(MouseRelease, button, lastCell);
   }
 
   function onWheel(event) {
@@ -364,7 +374,7 @@ var QuirevalePage = (function () {
     // A reader still running is left where it waits and forgotten.
     if (waitTimer) clearTimeout(waitTimer);
     waiter = null; waitTimer = 0; waiting = ''; events = []; taken = queued = 0;
-    reporting = false; lastCell = null; endedWith = null; tones = []; sounding = null;
+    reporting = false; lastCell = null; held.clear(); endedWith = null; tones = []; sounding = null;
     if (audio) tone(0);
     document.getElementById('ended').hidden = true;
     running = true;
@@ -398,8 +408,8 @@ var QuirevalePage = (function () {
       if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
     });
     canvas.addEventListener('mousemove', onMouseMove);
-    canvas.addEventListener('mousedown', onMouseButton);
-    canvas.addEventListener('mouseup', onMouseButton);
+    canvas.addEventListener('mousedown', onMouseDown);
+    window.addEventListener('mouseup', onMouseUp);
     canvas.addEventListener('wheel', onWheel, {passive: false});
     canvas.addEventListener('contextmenu', (event) => { if (reporting) event.preventDefault(); });
     document.getElementById('again').addEventListener('click', start);
@@ -465,6 +475,7 @@ var QuirevalePage = (function () {
       if (!current(instance)) return;
       reporting = on;
       wheelTravel = 0;
+      held.clear();
       canvas.classList.toggle('pointer', on);
     },
     wait: (instance, timeoutMs) => new Promise((resolve) => {
