@@ -80,15 +80,14 @@ constexpr std::array<MouseAction, 5> PageMouseActions = {
 void Present()
 {
     const VideoState& video = CurrentVideoState();
-    PagePresent(VisibleTextPage(), TextPageBytes, video.Mode, video.CursorColumn, video.CursorRow,
-                video.CursorStart, video.CursorEnd, CursorHidden() ? 1 : 0);
+    PagePresent(VisibleTextPage(), TextPageBytes, video.Mode, video.CursorColumn, video.CursorRow, video.CursorStart,
+                video.CursorEnd, CursorHidden() ? 1 : 0);
 }
 
-void TakeKey(const std::array<int, FieldCount>& fields, std::string_view code, std::string_view name,
-             bool& happened)
+void TakeKey(const std::array<int, FieldCount>& fields, std::string_view code, std::string_view name, bool& happened)
 {
-    const WebKey key = TranslateWebKey(code, name, static_cast<char32_t>(fields[Typed]),
-                                       static_cast<unsigned>(fields[Modifiers]));
+    const WebKey key =
+        TranslateWebKey(code, name, static_cast<char32_t>(fields[Typed]), static_cast<unsigned>(fields[Modifiers]));
     switch (key.Kind) {
     case WebKeyKind::None: return;
     case WebKeyKind::Break: CtrlBreak();
@@ -122,8 +121,10 @@ bool TakeEvents()
     for (;;) {
         const int kind = PageTakeEvent(fields.data(), code.data(), code.size(), name.data(), name.size());
         if (kind == 0) return happened;
-        if (kind == EventKey) TakeKey(fields, code.data(), name.data(), happened);
-        else if (kind == EventMouse) TakeMouse(fields, happened);
+        if (kind == EventKey)
+            TakeKey(fields, code.data(), name.data(), happened);
+        else if (kind == EventMouse)
+            TakeMouse(fields, happened);
     }
 }
 
@@ -132,7 +133,8 @@ bool TakeEvents()
 HostMachine HostStart()
 {
     std::array<char32_t, 256> glyphs{};
-    for (unsigned code = 0; code < glyphs.size(); ++code) glyphs[code] = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    for (unsigned code = 0; code < glyphs.size(); ++code)
+        glyphs[code] = Cp437ToUnicode(static_cast<std::uint8_t>(code));
     std::array<std::uint8_t, 3 * VgaPalette.size()> palette{};
     for (std::size_t i = 0; i < VgaPalette.size(); ++i) {
         palette[3 * i] = VgaPalette[i].Red;

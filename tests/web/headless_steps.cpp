@@ -24,7 +24,8 @@ void PrintCells()
     static int step = 0;
     std::printf("cells %d ", step++);
     const std::uint8_t* page = VisibleTextPage();
-    for (int i = 0; i < TextPageBytes; ++i) std::printf("%02x", page[i]);
+    for (int i = 0; i < TextPageBytes; ++i)
+        std::printf("%02x", page[i]);
     const VideoState& video = CurrentVideoState();
     std::printf(" %d %d %d %d %d %d\n", video.Mode, video.CursorColumn, video.CursorRow, video.CursorStart,
                 video.CursorEnd, CursorHidden() ? 1 : 0);
@@ -33,14 +34,22 @@ void PrintCells()
 bool ScriptStep(const std::string& step)
 {
     int a = 0, b = 0, c = 0;
-    if (step == "b") ScriptBreak();
-    else if (step == "w:up" || step == "w:down") ScriptMouseWheel(step == "w:up");
-    else if (std::sscanf(step.c_str(), "c:%d", &a) == 1) ScriptKey(static_cast<std::uint8_t>(a));
-    else if (std::sscanf(step.c_str(), "x:%d", &a) == 1) ScriptExtendedKey(static_cast<std::uint8_t>(a));
-    else if (std::sscanf(step.c_str(), "m:%d,%d", &a, &b) == 2) ScriptMouseMove(a, b);
-    else if (std::sscanf(step.c_str(), "p:%d,%d,%d", &a, &b, &c) == 3) ScriptMouseButton(static_cast<std::uint8_t>(a), true, b, c);
-    else if (std::sscanf(step.c_str(), "r:%d,%d,%d", &a, &b, &c) == 3) ScriptMouseButton(static_cast<std::uint8_t>(a), false, b, c);
-    else return false;
+    if (step == "b")
+        ScriptBreak();
+    else if (step == "w:up" || step == "w:down")
+        ScriptMouseWheel(step == "w:up");
+    else if (std::sscanf(step.c_str(), "c:%d", &a) == 1)
+        ScriptKey(static_cast<std::uint8_t>(a));
+    else if (std::sscanf(step.c_str(), "x:%d", &a) == 1)
+        ScriptExtendedKey(static_cast<std::uint8_t>(a));
+    else if (std::sscanf(step.c_str(), "m:%d,%d", &a, &b) == 2)
+        ScriptMouseMove(a, b);
+    else if (std::sscanf(step.c_str(), "p:%d,%d,%d", &a, &b, &c) == 3)
+        ScriptMouseButton(static_cast<std::uint8_t>(a), true, b, c);
+    else if (std::sscanf(step.c_str(), "r:%d,%d,%d", &a, &b, &c) == 3)
+        ScriptMouseButton(static_cast<std::uint8_t>(a), false, b, c);
+    else
+        return false;
     return true;
 }
 
