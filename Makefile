@@ -120,7 +120,7 @@ fuzz: fuzz-build
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
 
 # make install [PREFIX=/usr/local] [DESTDIR=...]: CMake's install rules,
 # stripped: both programs, their manual pages and bash completions, and the
@@ -217,3 +217,37 @@ web-pictures: build
 	    file://$(WEB_PICTURE_SITE)/$${shot#*:}.html 2>/dev/null; \
 	  status=$$?; rm -rf $$profile; [ $$status = 0 ] || exit $$status; \
 	done
+
+# ---------------------------------------------------------------------------
+# The reader in a web browser: build-web/quirevale.html and the one script
+# beside it, which carries the WebAssembly and the sample magazine, so that
+# the page works opened from a file. Built by Debian's emscripten, whose
+# system libraries come prebuilt; its linker runs on node and needs acorn.
+WEB_BUILD ?= build-web
+WEB_PACKAGES := emscripten node-acorn
+# The web tests drive headless Chromium over the DevTools protocol.
+TEST_PACKAGES += $(WEB_PACKAGES) python3-websocket
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+
+.PHONY: web web-reader-picture
+
+web: magazine
+	@missing=""; for p in $(WEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	[ -z "$$missing" ] || { echo "Installing missing packages:$$missing"; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; }
+	@echo "Building the web reader in $(WEB_BUILD)/"
+	@$(call quietly,$(WEB_BUILD)/configure.log,$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release -DQUIREVALE_WERROR=ON -DQUIREVALE_MAGAZINE=$(abspath $(MAGAZINE)))
+	@$(call quietly,$(WEB_BUILD)/build.log,$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS))
+	@echo "Open $(WEB_BUILD)/quirevale.html in a browser"
+
+# The README's picture of the web reader: the page in headless Chromium at
+# issue 2's article menu (docs/web-reader.png).
+web-reader-picture: web
+	@command -v chromium >/dev/null 2>&1 && /usr/bin/python3 -c 'import websocket' 2>/dev/null || { \
+	  echo "Installing missing packages: chromium python3-websocket"; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium python3-websocket; }
+	mkdir -p $(PICTURES)
+	/usr/bin/python3 tests/web/web_picture.py $(WEB_BUILD) $(PICTURES)/web-reader.png 1000 640

@@ -169,6 +169,12 @@ if [ "$mode" = all ]; then
     step "packages" packages "$make" test-deps
 fi
 
+# The web reader, which the tests compare with the headless host; in make
+# check only where emscripten is installed (make test installs it).
+if [ "$mode" = all ] || command -v em++ >/dev/null 2>&1; then
+    step "web build" web-build "$make" web
+fi
+
 if step "build" build "$make" build; then
     ctest_stage "tests" "$build" tests
 else

@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""How the web reader draws, read back from its canvas in headless Chromium:
+blinking cells lose their foreground in the blink's off phase and keep their
+background; box-drawing lines reach the edges of their cells on the sides
+they go to, and only there, so that neighbours join; the cells are in the
+VGA's colours. At two window sizes, for the scaled cell.
+
+    web_drawing_test.py WEB_BUILD"""
+
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+# The VGA palette (platform/vga_palette.h), by attribute nibble.
+PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+           (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+           (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+           (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+
+# Arms up, right, down, left of the box-drawing characters on the screens
+# looked at: single and double lines, corners and tees.
+ARMS = {0xB3: (1, 0, 1, 0), 0xBA: (1, 0, 1, 0), 0xC4: (0, 1, 0, 1), 0xCD: (0, 1, 0, 1),
+        0xC9: (0, 1, 1, 0), 0xBB: (0, 0, 1, 1), 0xC8: (1, 1, 0, 0), 0xBC: (1, 0, 0, 1),
+        0xDA: (0, 1, 1, 0), 0xBF: (0, 0, 1, 1), 0xC0: (1, 1, 0, 0), 0xD9: (1, 0, 0, 1),
+        0xC2: (0, 1, 1, 1), 0xC1: (1, 1, 0, 1), 0xC3: (1, 1, 1, 0), 0xB4: (1, 0, 1, 1),
+        0xCB: (0, 1, 1, 1), 0xCA: (1, 1, 0, 1), 0xCC: (1, 1, 1, 0), 0xB9: (1, 0, 1, 1)}
+
+# A cell's pixels, as [[r, g, b], ...] rows, read from the canvas.
+CELL_PIXELS = """((column, row) => {
+  const canvas = document.getElementById('canvas');
+  const w = canvas.width / 80, h = canvas.height / 25;
+  const data = canvas.getContext('2d').getImageData(column * w, row * h, w, h).data;
+  const rows = [];
+  for (let y = 0; y < h; ++y) {
+    const line = [];
+    for (let x = 0; x < w; ++x) { const i = (y * w + x) * 4; line.push([data[i], data[i + 1], data[i + 2]]); }
+    rows.push(line);
+  }
+  return rows;
+})(%d, %d)"""
+
+
+def check_screen(page, failures, where):
+    cells = page.cells()
+    blinking = boxes = 0
+    for index in range(2000):
+        code, attribute = cells[2 * index], cells[2 * index + 1]
+        column, row = index % 80, index // 80
+        fore, back = PALETTE[attribute & 0x0F], PALETTE[(attribute >> 4) & 0x07]
+        if attribute & 0x80 and code not in (0x00, 0x20, 0xFF) and fore != back and blinking < 3:
+            blinking += 1
+            page.evaluate("quirevale.holdBlink(false)")
+            off = page.evaluate(CELL_PIXELS % (column, row))
+            page.evaluate("quirevale.holdBlink(true)")
+            on = page.evaluate(CELL_PIXELS % (column, row))
+            if any(tuple(p) != back for line in off for p in line):
+                failures.append("%s: cell %d,%d shows more than its background in the blink's off phase"
+                                % (where, column + 1, row + 1))
+            # A glyph from the font is smoothed: any ink will do.
+            if all(tuple(p) == back for line in on for p in line):
+                failures.append("%s: cell %d,%d shows nothing in the blink's on phase" % (where, column + 1, row + 1))
+        arms = ARMS.get(code)
+        if arms is None or fore == back or boxes >= 40:
+            continue
+        boxes += 1
+        pixels = page.evaluate(CELL_PIXELS % (column, row))
+        edges = (pixels[0], [line[-1] for line in pixels], pixels[-1], [line[0] for line in pixels])
+        for side, (arm, edge) in enumerate(zip(arms, edges)):
+            inked = any(tuple(p) == fore for p in edge)
+            if inked != bool(arm):
+                failures.append("%s: character %02X at %d,%d %s its %s edge" % (
+                    where, code, column + 1, row + 1, "does not reach" if arm else "reaches",
+                    ("top", "right", "bottom", "left")[side]))
+    return blinking, boxes
+
+
+def main():
+    web_build = sys.argv[1]
+    try:
+        import browser_page
+    except ImportError:
+        print("skipped: python3-websocket is not installed")
+        return 77
+    if browser_page.find_chromium() is None:
+        print("skipped: chromium is not installed")
+        return 77
+    html = os.path.join(os.path.abspath(web_build), "quirevale.html")
+    if not os.path.exists(html):
+        if shutil.which("em++") is None:
+            print("skipped: emscripten is not installed, so there is no web reader (make web installs it)")
+            return 77
+        print("no web reader at %s: build it with make web" % html)
+        return 1
+    failures = []
+    seen_blink = seen_boxes = 0
+    for width, height in ((1000, 640), (1500, 980)):
+        page = browser_page.Page("file://" + html, width, height)
+        try:
+            page.wait_idle()
+            where = "%dx%d title" % (width, height)
+            blinking, boxes = check_screen(page, failures, where)
+            seen_blink += blinking
+            for code, key, text in (("Space", " ", " "), ("KeyB", "b", "b")):
+                page.key(code, key, text)
+                page.wait_idle()
+            page.evaluate("quirevale.holdBlink(true)")
+            blinking, more = check_screen(page, failures, "%dx%d article menu" % (width, height))
+            seen_boxes += boxes + more
+        finally:
+            page.close()
+    if seen_blink == 0:
+        failures.append("no blinking cell was looked at")
+    if seen_boxes == 0:
+        failures.append("no box-drawing cell was looked at")
+    for failure in failures[:30]:
+        print("FAIL:", failure)
+    if not failures:
+        print("%d blinking cells and %d box-drawing cells drawn as they should be" % (seen_blink, seen_boxes))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

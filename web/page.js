@@ -1,0 +1,498 @@
+// The page around the reader: it draws the video memory the program hands
+// over, queues keys and mouse events for the program's wait, sounds the
+// speaker and puts the issue files in the program's file system. Each start
+// is a new instance of the program, so "Start again" begins afresh.
+var QuirevalePage = (function () {
+  'use strict';
+
+  const Columns = 80, Rows = 25, PageBytes = Columns * Rows * 2;
+  // The VGA's text cell, 9x16 dots; the screen keeps its 720x400 shape.
+  const DotsWide = 9, DotsHigh = 16;
+  // The VGA blinks the cursor every 8 frames and blinking text every 16: at
+  // 60 frames a second, 133 and 267 ms on, as long off.
+  const CursorBlinkMs = 133;
+  const SpeakerVolume = 0.06;
+  const IssueFileName = /^qvl-\d\d\.(txt|asc)$/i;
+  const EventKey = 1, EventMouse = 2;
+  const MousePress = 0, MouseRelease = 1, MouseMotion = 2, WheelUp = 3, WheelDown = 4;
+  const WheelNotch = 100; // pixels of scrolling a notch stands for
+
+  // ---------------------------------------------------------------------------
+  // Box drawing: each character of B3h-DAh by its arms up, right, down and
+  // left, 0 none, 1 single, 2 double; drawn as lines, so that they join
+  // whatever the font.
+  // ---------------------------------------------------------------------------
+  const BoxArms = {
+    0xB3: [1, 0, 1, 0], 0xB4: [1, 0, 1, 1], 0xB5: [1, 0, 1, 2], 0xB6: [2, 0, 2, 1],
+    0xB7: [0, 0, 2, 1], 0xB8: [0, 0, 1, 2], 0xB9: [2, 0, 2, 2], 0xBA: [2, 0, 2, 0],
+    0xBB: [0, 0, 2, 2], 0xBC: [2, 0, 0, 2], 0xBD: [2, 0, 0, 1], 0xBE: [1, 0, 0, 2],
+    0xBF: [0, 0, 1, 1], 0xC0: [1, 1, 0, 0], 0xC1: [1, 1, 0, 1], 0xC2: [0, 1, 1, 1],
+    0xC3: [1, 1, 1, 0], 0xC4: [0, 1, 0, 1], 0xC5: [1, 1, 1, 1], 0xC6: [1, 2, 1, 0],
+    0xC7: [2, 1, 2, 0], 0xC8: [2, 2, 0, 0], 0xC9: [0, 2, 2, 0], 0xCA: [2, 2, 0, 2],
+    0xCB: [0, 2, 2, 2], 0xCC: [2, 2, 2, 0], 0xCD: [0, 2, 0, 2], 0xCE: [2, 2, 2, 2],
+    0xCF: [1, 2, 0, 2], 0xD0: [2, 1, 0, 1], 0xD1: [0, 2, 1, 2], 0xD2: [0, 1, 2, 1],
+    0xD3: [2, 1, 0, 0], 0xD4: [1, 2, 0, 0], 0xD5: [0, 2, 1, 0], 0xD6: [0, 1, 2, 0],
+    0xD7: [2, 1, 2, 1], 0xD8: [1, 2, 1, 2], 0xD9: [1, 0, 0, 1], 0xDA: [0, 1, 1, 0],
+  };
+  const Up = 0, Right = 1, Down = 2, Left = 3;
+  // The shades' share of the foreground, and the blocks as fractions of the cell.
+  const Shades = {0xB0: 0.25, 0xB1: 0.5, 0xB2: 0.75};
+  const Blocks = {0xDB: [0, 0, 1, 1], 0xDC: [0, 0.5, 1, 0.5], 0xDD: [0, 0, 0.5, 1], 0xDE: [0.5, 0, 0.5, 1],
+                  0xDF: [0, 0, 1, 0.5]};
+
+  let canvas = null, context = null, cellWidth = DotsWide, cellHeight = DotsHigh;
+  let glyphs = [], colours = [];
+  let cells = null, video = null, blinkOn = true, cursorOn = true, blinkTicks = 0, blinkTimer = 0, blinkHeld = false;
+  let events = [], waiter = null, waitTimer = 0, waiting = '', taken = 0, queued = 0;
+  let reporting = false, lastCell = null, wheelTravel = 0, held = new Set();
+  let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
+  let running = false, endedWith = null, files = null, reader = null;
+  let titleMs = null; // from the page's loading to the program's first wait for a key
+
+  // ---------------------------------------------------------------------------
+  // Drawing
+  // ---------------------------------------------------------------------------
+
+  function css(colour) { return 'rgb(' + colour[0] + ',' + colour[1] + ',' + colour[2] + ')'; }
+
+  function fitScreen() {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const scale = Math.max(0.25, Math.min(box.width / (Columns * DotsWide), box.height / (Rows * DotsHigh)));
+    const ratio = window.devicePixelRatio || 1;
+    cellWidth = Math.max(3, Math.floor(DotsWide * scale * ratio));
+    cellHeight = Math.max(6, Math.floor(DotsHigh * scale * ratio));
+    canvas.width = Columns * cellWidth;
+    canvas.height = Rows * cellHeight;
+    canvas.style.width = (canvas.width / ratio) + 'px';
+    canvas.style.height = (canvas.height / ratio) + 'px';
+    draw();
+  }
+
+  // One arm's lines, as rectangles from the cell's centre out to its edge.
+  function drawArms(x, y, arms) {
+    const w = cellWidth, h = cellHeight;
+    const t = Math.max(1, Math.round(h / 16));
+    const g = Math.max(t + 1, Math.round(w / 5)); // half the gap of a double line
+    const cx = x + Math.floor(w / 2), cy = y + Math.floor(h / 2);
+    const line = (direction, offset, stop) => {
+      // Stop is how far short of the centre the line ends (negative: past it).
+      const start = Math.floor(t / 2);
+      switch (direction) {
+      case Up: context.fillRect(cx + offset - start, y, t, cy - y - stop + start + (t & 1)); break;
+      case Down: context.fillRect(cx + offset - start, cy + stop - start, t, y + h - (cy + stop - start)); break;
+      case Left: context.fillRect(x, cy + offset - start, cx - x - stop + start + (t & 1), t); break;
+      case Right: context.fillRect(cx + stop - start, cy + offset - start, x + w - (cx + stop - start), t); break;
+      }
+    };
+    const sides = [[Left, Right], [Up, Down], [Left, Right], [Up, Down]];
+    for (let d = 0; d < 4; ++d) {
+      if (arms[d] === 0) continue;
+      const opposite = (d + 2) % 4;
+      const across = sides[d];
+      const farthestAcross = Math.max(arms[across[0]], arms[across[1]]) === 2 ? g : 0;
+      if (arms[d] === 1) {
+        line(d, 0, -farthestAcross);
+        continue;
+      }
+      for (const side of across) {
+        const offset = side === Left || side === Up ? -g : g;
+        const other = side === across[0] ? across[1] : across[0];
+        let stop;
+        if (arms[side] !== 0) stop = arms[side] === 2 ? g : 0;
+        else if (arms[opposite] === 2) stop = 0;
+        else if (arms[other] !== 0) stop = arms[other] === 2 ? -g : 0;
+        else stop = 0;
+        line(d, offset, stop);
+      }
+    }
+  }
+
+  function drawGlyph(code, x, y, colour) {
+    const arms = BoxArms[code];
+    if (arms) { context.fillStyle = colour; drawArms(x, y, arms); return; }
+    const block = Blocks[code];
+    if (block) {
+      context.fillStyle = colour;
+      context.fillRect(x + Math.round(block[0] * cellWidth), y + Math.round(block[1] * cellHeight),
+                       Math.round(block[2] * cellWidth), Math.round(block[3] * cellHeight));
+      return;
+    }
+    const shade = Shades[code];
+    if (shade) {
+      // The PC's dot patterns: one dot in four, every other dot, three in four.
+      context.fillStyle = colour;
+      const dot = Math.max(1, Math.round(cellWidth / DotsWide));
+      for (let dy = 0, j = 0; dy < cellHeight; dy += dot, ++j)
+        for (let dx = 0, i = 0; dx < cellWidth; dx += dot, ++i) {
+          const sparse = i % 2 === 0 && j % 2 === 0;
+          const on = shade === 0.25 ? sparse : shade === 0.5 ? (i + j) % 2 === 0 : !sparse;
+          if (on) context.fillRect(x + dx, y + dy, dot, dot);
+        }
+      return;
+    }
+    const glyph = glyphs[code];
+    if (glyph === undefined || glyph === 0x20) return;
+    let text = String.fromCodePoint(glyph);
+    // Symbols that fonts like to show as coloured pictures.
+    if (glyph >= 0x2600 && glyph < 0x2700) text += '\uFE0E';
+    context.fillStyle = colour;
+    context.fillText(text, x + cellWidth / 2, y + cellHeight / 2 + cellHeight * 0.05, cellWidth);
+  }
+
+  function drawCursor() {
+    if (!video || video.hidden || !cursorOn) return;
+    // The start and end lines count in the adapter's own cell: 8 lines in
+    // colour text (the VGA scales them), 14 in monochrome.
+    const lines = video.mode === 7 ? 14 : 8;
+    const start = Math.min(video.startLine & 0x1F, lines - 1), end = Math.min(video.endLine & 0x1F, lines - 1);
+    const top = Math.floor(start * cellHeight / lines), bottom = Math.ceil((end + 1) * cellHeight / lines);
+    const attribute = cells[(video.row * Columns + video.column) * 2 + 1];
+    context.fillStyle = css(colours[attribute & 0x0F]);
+    context.fillRect(video.column * cellWidth, video.row * cellHeight + top, cellWidth, Math.max(1, bottom - top));
+  }
+
+  function draw() {
+    if (!context || !cells) return;
+    context.font = Math.round(cellHeight * 0.82) + 'px "DejaVu Sans Mono", "Liberation Mono", monospace';
+    context.textAlign = 'center';
+    context.textBaseline = 'middle';
+    let blinking = false;
+    for (let row = 0; row < Rows; ++row)
+      for (let column = 0; column < Columns; ++column) {
+        const at = (row * Columns + column) * 2;
+        const code = cells[at], attribute = cells[at + 1];
+        const x = column * cellWidth, y = row * cellHeight;
+        context.fillStyle = css(colours[(attribute >> 4) & 0x07]);
+        context.fillRect(x, y, cellWidth, cellHeight);
+        // Bit 7 blinks the foreground; the background has three bits.
+        if (attribute & 0x80) { blinking = true; if (!blinkOn) continue; }
+        drawGlyph(code, x, y, css(colours[attribute & 0x0F]));
+      }
+    drawCursor();
+    const wantsBlink = blinking || (video && !video.hidden);
+    if (blinkHeld) return;
+    if (wantsBlink && !blinkTimer) {
+      blinkTimer = setInterval(() => {
+        blinkTicks = (blinkTicks + 1) % 4;
+        const textChanged = blinkOn !== blinkTicks < 2;
+        cursorOn = blinkTicks % 2 === 0;
+        blinkOn = blinkTicks < 2;
+        if (textChanged || (video && !video.hidden)) draw();
+      }, CursorBlinkMs);
+    }
+    if (!wantsBlink && blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; blinkOn = cursorOn = true; blinkTicks = 0; }
+  }
+
+  // ---------------------------------------------------------------------------
+  // Input: queued for the program's wait
+  // ---------------------------------------------------------------------------
+
+  function wake() {
+    if (waitTimer) { clearTimeout(waitTimer); waitTimer = 0; }
+    const resolve = waiter;
+    waiter = null;
+    waiting = '';
+    if (resolve) resolve();
+  }
+
+  function queue(event) {
+    if (!running) return;
+    events.push(event);
+    ++queued;
+    if (waiter) wake();
+  }
+
+  function modifiers(event) { return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0); }
+
+  // The keys the browser keeps for itself: its shortcuts, and the function
+  // keys the reader has no use for.
+  function browserKeeps(event) {
+    if (event.metaKey) return true;
+    if (event.ctrlKey && !event.altKey && event.code !== 'KeyC') return true;
+    return event.code === 'F5' || event.code === 'F11' || event.code === 'F12';
+  }
+
+  function onKey(event) {
+    const target = event.target;
+    if (target && target.closest && target.closest('button, label, input')) return;
+    if (!running) return;
+    startAudio();
+    if (browserKeeps(event)) return;
+    if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock'].includes(event.key)) return;
+    event.preventDefault();
+    const points = Array.from(event.key);
+    const typed = points.length === 1 ? points[0].codePointAt(0) : 0;
+    queue({kind: EventKey, code: event.code, key: typed ? '' : event.key, typed: typed, modifiers: modifiers(event)});
+  }
+
+  function cellAt(event) {
+    const box = canvas.getBoundingClientRect();
+    const column = Math.floor((event.clientX - box.left) / box.width * Columns) + 1;
+    const row = Math.floor((event.clientY - box.top) / box.height * Rows) + 1;
+    return [Math.min(Columns, Math.max(1, column)), Math.min(Rows, Math.max(1, row))];
+  }
+
+  function mouse(action, button, cell) {
+    queue({kind: EventMouse, action: action, button: button, column: cell[0], row: cell[1]});
+  }
+
+  function onMouseMove(event) {
+    const cell = cellAt(event);
+    if (lastCell && cell[0] === lastCell[0] && cell[1] === lastCell[1]) return;
+    lastCell = cell;
+    if (reporting) mouse(MouseMotion, 3, cell);
+  }
+
+  function onMouseDown(event) {
+    startAudio();
+    document.getElementById('screen').focus({preventScroll: true});
+    if (!reporting) return;
+    event.preventDefault();
+    const button = Math.min(event.button, 2);
+    held.add(button);
+    lastCell = cellAt(event);
+    mouse(MousePress, button, lastCell);
+  }
+
+  // Heard on the whole window: a button let go off the screen is still let go.
+  function onMouseUp(event) {
+    const button = Math.min(event.button, 2);
+    if (!held.delete(button) || !reporting) return;
+    event.preventDefault();
+    lastCell = cellAt(event);
+    mouse(MouseRelease, button, lastCell);
+  }
+
+  function onWheel(event) {
+    if (!reporting) return;
+    event.preventDefault();
+    const scale = event.deltaMode === 1 ? WheelNotch / 3 : event.deltaMode === 2 ? WheelNotch * 8 : 1;
+    wheelTravel += event.deltaY * scale;
+    while (Math.abs(wheelTravel) >= WheelNotch) {
+      const up = wheelTravel < 0;
+      wheelTravel += up ? WheelNotch : -WheelNotch;
+      mouse(up ? WheelUp : WheelDown, 3, [0, 0]);
+    }
+  }
+
+  // ---------------------------------------------------------------------------
+  // The speaker, once the user has pressed something (browsers allow no
+  // sound before that). Every tone that sounds is kept in a log.
+  // ---------------------------------------------------------------------------
+
+  function startAudio() {
+    if (audio || !window.AudioContext) { if (audio && audio.state === 'suspended') audio.resume(); return; }
+    audio = new AudioContext();
+    gain = audio.createGain();
+    gain.gain.value = 0;
+    gain.connect(audio.destination);
+    oscillator = audio.createOscillator();
+    oscillator.type = 'square';
+    oscillator.connect(gain);
+    oscillator.start();
+  }
+
+  function endTone(now) {
+    if (!sounding) return;
+    sounding.durationMs = now - sounding.startMs;
+    tones.push(sounding);
+    sounding = null;
+  }
+
+  function tone(hertz) {
+    if (!audio) return;
+    const now = performance.now();
+    endTone(now);
+    const at = audio.currentTime;
+    if (hertz === 0) { gain.gain.setValueAtTime(0, at); return; }
+    oscillator.frequency.setValueAtTime(hertz, at);
+    gain.gain.setValueAtTime(SpeakerVolume, at);
+    sounding = {hertz: hertz, startMs: now, durationMs: 0};
+  }
+
+  // ---------------------------------------------------------------------------
+  // Files and starts
+  // ---------------------------------------------------------------------------
+
+  function note(text) { document.getElementById('note').textContent = text; }
+
+  function readFile(file) {
+    return new Promise((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(new Uint8Array(reader.result));
+      reader.onerror = () => reject(reader.error);
+      reader.readAsArrayBuffer(file);
+    });
+  }
+
+  // The issue files among those picked. In a folder the ones nearest its top
+  // win, whatever their case; beside each other, the reader's own rule
+  // (the exact name first) picks among names that differ in case only.
+  async function takeFiles(list, fromFolder) {
+    const picked = list.filter((file) => IssueFileName.test(file.name));
+    const depth = (file) => (file.webkitRelativePath || file.name).split('/').length;
+    const nearest = new Map();
+    for (const file of picked) {
+      const key = file.name.toLowerCase();
+      nearest.set(key, Math.min(nearest.has(key) ? nearest.get(key) : Infinity, depth(file)));
+    }
+    const chosen = new Map();
+    for (const file of picked)
+      if (depth(file) === nearest.get(file.name.toLowerCase()) && !chosen.has(file.name)) chosen.set(file.name, file);
+    const read = [];
+    try {
+      for (const [name, file] of chosen) read.push({name: name, bytes: await readFile(file)});
+    } catch (error) {
+      note('A file could not be read: ' + error.message);
+      return;
+    }
+    const first = list.length ? (list[0].webkitRelativePath || '').split('/')[0] : '';
+    const label = fromFolder && first ? first : 'the chosen files';
+    files = {label: label, list: read};
+    document.getElementById('source').textContent = 'Issue files from ' + label;
+    note(read.length === 0
+         ? 'None of the ' + list.length + ' files is an issue file (QVL-01.ASC, QVL-02.TXT to QVL-14.TXT, in any case); the menu opens without them.'
+         : read.length + ' issue file' + (read.length === 1 ? '' : 's') + ' read, in the page; nothing is sent anywhere.');
+    start();
+  }
+
+  function ended(code, message, notes) {
+    running = false;
+    endedWith = {code: code, message: message, notes: notes};
+    wake();
+    if (blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; }
+    const stopped = message === '^C\n';
+    document.getElementById('ended-title').textContent =
+      stopped ? 'The reader was stopped with Ctrl-C.'
+              : code === 0 ? 'The reader has ended.' : 'The reader has ended with status ' + code + '.';
+    document.getElementById('ended-text').textContent = ((stopped ? '' : message) + notes).trim();
+    document.getElementById('ended').hidden = false;
+    document.getElementById('again').focus();
+  }
+
+  function start() {
+    // A reader still running is left where it waits and forgotten.
+    if (waitTimer) clearTimeout(waitTimer);
+    waiter = null; waitTimer = 0; waiting = ''; events = []; taken = queued = 0;
+    reporting = false; lastCell = null; held.clear(); endedWith = null; tones = []; sounding = null;
+    if (audio) tone(0);
+    document.getElementById('ended').hidden = true;
+    running = true;
+    const folder = files ? '/own' : '/magazine';
+    const own = files;
+    reader = {
+      arguments: own ? [folder, own.label] : [folder],
+      preRun: [(module) => {
+        if (!own) return;
+        module.FS.mkdir(folder);
+        for (const file of own.list) module.FS.writeFile(folder + '/' + file.name, file.bytes);
+      }],
+      print: (line) => console.log(line),
+      printErr: (line) => console.warn(line),
+    };
+    const starting = reader;
+    QuirevaleModule(reader).catch((error) => {
+      if (starting === reader) ended(1, 'The reader could not start: ' + error, '');
+    });
+    document.getElementById('screen').focus({preventScroll: true});
+  }
+
+  function boot() {
+    canvas = document.getElementById('canvas');
+    context = canvas.getContext('2d', {alpha: false});
+    new ResizeObserver(fitScreen).observe(document.getElementById('screen'));
+    window.addEventListener('keydown', onKey);
+    // The program's end unwinds from inside a resumed wait, out of a promise
+    // nobody awaits: that is its way out, not an error.
+    window.addEventListener('unhandledrejection', (event) => {
+      if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+    });
+    canvas.addEventListener('mousemove', onMouseMove);
+    canvas.addEventListener('mousedown', onMouseDown);
+    window.addEventListener('mouseup', onMouseUp);
+    canvas.addEventListener('wheel', onWheel, {passive: false});
+    canvas.addEventListener('contextmenu', (event) => { if (reporting) event.preventDefault(); });
+    document.getElementById('again').addEventListener('click', start);
+    document.getElementById('sample').addEventListener('click', (event) => {
+      files = null;
+      document.getElementById('source').textContent = 'The sample magazine';
+      note('Files you open are read here, in the page; nothing is sent anywhere.');
+      event.currentTarget.blur();
+      start();
+    });
+    for (const id of ['folder', 'files']) {
+      const input = document.getElementById(id);
+      input.addEventListener('change', () => {
+        // The list empties with the input's value, cleared at once so that
+        // the same files may be picked again.
+        if (input.files.length) takeFiles(Array.from(input.files), id === 'folder');
+        input.value = '';
+      });
+    }
+    fitScreen();
+    start();
+  }
+
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', boot);
+  else setTimeout(boot, 0);
+
+  // What the tests read: the cells as last presented, whether the program
+  // waits for input with every event taken, and the tones that sounded.
+  window.quirevale = {
+    cells: () => (cells ? Array.from(cells) : null),
+    cursor: () => video,
+    // Idle: waiting for input, with every event the page queued taken.
+    idle: () => running && waiting === 'input' && events.length === 0 && taken === queued,
+    tones: () => tones.slice(),
+    ended: () => endedWith,
+    titleMs: () => titleMs,
+    // Holds the blink in one phase, for a test to look at the drawing.
+    holdBlink: (on) => {
+      blinkHeld = true;
+      if (blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; }
+      blinkOn = cursorOn = on;
+      draw();
+    },
+  };
+
+  // ---------------------------------------------------------------------------
+  // The program's side (platform/web_host.cpp)
+  // ---------------------------------------------------------------------------
+  // An instance that was left behind by a new start is never answered again.
+  const current = (instance) => instance === reader;
+
+  return {
+    start: (instance, glyphTable, palette) => {
+      if (!current(instance)) return;
+      glyphs = glyphTable;
+      colours = [];
+      for (let i = 0; i < 16; ++i) colours.push([palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]]);
+    },
+    present: (instance, page, state) => {
+      if (current(instance) && page.length === PageBytes) { cells = page; video = state; draw(); }
+    },
+    mouseReporting: (instance, on) => {
+      if (!current(instance)) return;
+      reporting = on;
+      wheelTravel = 0;
+      held.clear();
+      canvas.classList.toggle('pointer', on);
+    },
+    wait: (instance, timeoutMs) => new Promise((resolve) => {
+      if (!current(instance)) return;
+      if (events.length || !running) { setTimeout(resolve, 0); return; }
+      waiter = resolve;
+      waiting = timeoutMs < 0 ? 'input' : 'timed';
+      if (waiting === 'input' && titleMs === null) titleMs = performance.now();
+      if (timeoutMs >= 0) waitTimer = setTimeout(wake, timeoutMs);
+    }),
+    takeEvent: (instance) => {
+      if (!current(instance)) return undefined;
+      const event = events.shift();
+      if (event) ++taken;
+      return event;
+    },
+    tone: (instance, hertz) => { if (current(instance)) tone(hertz); },
+    ended: (instance, code, message, notes) => { if (current(instance)) ended(code, message, notes); },
+  };
+})();
