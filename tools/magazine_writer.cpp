@@ -15,6 +15,8 @@
 
 #include "app/issue_themes.h"
 #include "app/issues/all_issues.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "tools/magazine_vocabulary.h"
 
 namespace {
@@ -33,42 +35,25 @@ constexpr int MaxQuizQuestions = 12;
 // ---------------------------------------------------------------------------
 // Code page 437
 
-struct Cp437Letter {
-    char32_t Code;
-    unsigned char Byte;
-};
-
-// clang-format off
-constexpr Cp437Letter Cp437Letters[] = {
-    {U'ü', 129}, {U'é', 130}, {U'â', 131}, {U'ä', 132}, {U'à', 133}, {U'ç', 135},
-    {U'ê', 136}, {U'ë', 137}, {U'è', 138}, {U'ï', 139}, {U'É', 144}, {U'ö', 148},
-    {U'£', 156}, {U'á', 160}, {U'í', 161}, {U'ó', 162}, {U'ú', 163}, {U'ñ', 164},
-    {U'║', 186}, {U'╗', 187}, {U'╝', 188}, {U'╚', 200}, {U'╔', 201}, {U'═', 205},
-    {U'·', 250},
-};
-// clang-format on
-
-// UTF-8 text as code page 437 bytes; a character the table lacks becomes '?'.
+// UTF-8 text as code page 437 bytes; a character the code page lacks, or a
+// byte that is not UTF-8, becomes '?'.
 std::string ToCp437(std::string_view utf8)
 {
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
+        const Utf8Character c = DecodeUtf8At(utf8, i);
+        if (c.Length == 0) {
+            out += '?';
             ++i;
             continue;
         }
-        const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-        char32_t code = lead & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += static_cast<std::size_t>(extra) + 1;
-
-        char byte = '?';
-        for (const Cp437Letter& letter : Cp437Letters)
-            if (letter.Code == code) byte = static_cast<char>(letter.Byte);
-        out += byte;
+        i += c.Length;
+        if (c.Value < 0x80) {
+            out += static_cast<char>(c.Value);
+            continue;
+        }
+        const std::uint8_t code = UnicodeToCp437(c.Value);
+        out += code != 0 ? static_cast<char>(code) : '?';
     }
     return out;
 }

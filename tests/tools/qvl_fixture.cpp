@@ -3,6 +3,7 @@
 #include "app/article_loader.h"
 #include "app/issues/all_issues.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "support/issue_fixture.h"
 #include "tools/magazine_writer.h"
 

@@ -3,6 +3,7 @@
 #include "app/issue_selection.h"
 #include "platform/cp437.h"
 #include "platform/headless_host.h"
+#include "platform/utf8.h"
 #include "platform/vga_palette.h"
 #include "platform/video_adapter.h"
 #include "tools/qvl/text_output.h"
@@ -68,17 +69,8 @@ constexpr NamedKey NamedKeys[] = {
 // One character typed as UTF-8, or 0 when Token is not exactly one.
 char32_t SingleCharacter(std::string_view token)
 {
-    const auto lead = static_cast<unsigned char>(token[0]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
-    if (token.size() != length) return 0;
-    if (length == 1) return lead;
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(token[i]);
-        if ((next & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (next & 0x3F);
-    }
-    return c;
+    const Utf8Character c = DecodeUtf8At(token, 0);
+    return c.Length == token.size() ? c.Value : 0;
 }
 
 ScriptedKey KeyFromToken(std::string_view token)
@@ -90,7 +82,7 @@ ScriptedKey KeyFromToken(std::string_view token)
         if (c < 0x80 && c >= 0x20) return {static_cast<std::uint8_t>(c), 0};
         if (const std::uint8_t code = UnicodeToCp437(c); code != 0) return {code, 0};
     }
-    throw UsageError{"no key \"" + std::string(token) +
+    throw UsageError{"no key \"" + PrintableUtf8(token) +
                      "\": give single characters or Enter, Esc, Space, Tab, Up, Down, Left, Right, PgUp, PgDn, "
                      "Home, End, F1 to F12"};
 }
