@@ -75,8 +75,7 @@ Utf8Character DecodeUtf8At(std::string_view text, std::size_t pos)
     Utf8Decoder decoder;
     for (std::size_t end = pos; end < text.size(); ++end) {
         const Utf8Step step = FeedUtf8(decoder, static_cast<std::uint8_t>(text[end]));
-        if (step.Status == Utf8Status::Complete)
-            return {step.Character, static_cast<std::uint8_t>(end - pos + 1)};
+        if (step.Status == Utf8Status::Complete) return {step.Character, static_cast<std::uint8_t>(end - pos + 1)};
         if (step.Status != Utf8Status::Pending) break;
     }
     return {};
