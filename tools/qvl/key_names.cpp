@@ -12,7 +12,7 @@ namespace {
 
 struct NamedKey {
     std::string_view Name;
-    ScriptedKey Key;
+    BatchKey Key;
 };
 
 // clang-format off
@@ -55,7 +55,7 @@ char32_t SingleCharacter(std::string_view token)
     return c.Length == token.size() ? c.Value : 0;
 }
 
-ScriptedKey KeyFromToken(std::string_view token)
+BatchKey KeyFromToken(std::string_view token)
 {
     for (const NamedKey& named : NamedKeys)
         if (token.size() == named.Name.size() && strncasecmp(token.data(), named.Name.data(), token.size()) == 0)
@@ -71,9 +71,9 @@ ScriptedKey KeyFromToken(std::string_view token)
 
 } // namespace
 
-std::vector<ScriptedKey> ParseKeyNames(std::string_view names)
+std::vector<BatchKey> ParseKeyNames(std::string_view names)
 {
-    std::vector<ScriptedKey> keys;
+    std::vector<BatchKey> keys;
     std::size_t i = 0;
     while (i < names.size()) {
         while (i < names.size() && (names[i] == ' ' || names[i] == '\t' || names[i] == '\n'))

@@ -1,8 +1,7 @@
 #include "tools/qvl/screenshot.h"
 
 #include "app/issue_selection.h"
-#include "platform/headless_host.h"
-#include "platform/video_adapter.h"
+#include "platform/batch_host.h"
 #include "tools/qvl/screen_picture.h"
 #include "tools/qvl/svg_to_png.h"
 
@@ -46,38 +45,35 @@ void WriteFile(const std::string& path, const std::string& bytes)
 
 } // namespace
 
-ScreenCells CaptureReaderScreen(const std::vector<ScriptedKey>& keys)
+ScreenCells CaptureReaderScreen(const std::vector<BatchKey>& keys)
 {
-    ResetHeadless();
-    for (const ScriptedKey& key : keys) {
-        if (key.Char == 0)
-            ScriptExtendedKey(key.Scan);
-        else
-            ScriptKey(key.Char);
-    }
-    ScreenCells cells{};
-    try {
-        RunReader();
-    } catch (const ScriptExhausted&) {
-        std::memcpy(cells.data(), VisibleTextPage(), cells.size());
+    const BatchRun run = RunWithKeys(keys, RunReader);
+    switch (run.End) {
+    case BatchEnd::Waiting: {
+        ScreenCells cells{};
+        std::memcpy(cells.data(), run.Screen.data(), cells.size());
         return cells;
-    } catch (const ProgramExit& exit) {
-        std::string why = "the reader ended with exit status " + std::to_string(exit.Code) + " on those keys";
-        std::string message = CapturedOutput();
+    }
+    case BatchEnd::Exited: {
+        std::string why = "the reader ended with exit status " + std::to_string(run.ExitCode) + " on those keys";
+        std::string message = run.Output;
         while (!message.empty() && message.back() == '\n')
             message.pop_back();
         if (!message.empty()) why += ", with \"" + message + "\"";
         throw CommandFailure{why + "; there is no screen left to draw"};
+    }
+    case BatchEnd::Returned: break;
+    case BatchEnd::Failed: throw CommandFailure{"cannot run the reader: " + run.Output};
     }
     throw CommandFailure{"the reader returned unexpectedly"};
 }
 
 int ScreenshotCommand(const ParsedArguments& arguments, std::ostream& out)
 {
-    std::vector<ScriptedKey> keys;
+    std::vector<BatchKey> keys;
     for (const auto& [name, value] : arguments.Options)
         if (name == "--keys")
-            for (const ScriptedKey& key : ParseKeyNames(value))
+            for (const BatchKey& key : ParseKeyNames(value))
                 keys.push_back(key);
     const std::optional<std::string> output = arguments.Value("--output");
     const Format format = FormatOf(arguments, output);

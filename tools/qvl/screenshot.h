@@ -11,7 +11,7 @@
 
 // Runs the reader from its start with Keys and takes the screen when it waits
 // for the key after the last. Throws CommandFailure when it ends before that.
-ScreenCells CaptureReaderScreen(const std::vector<ScriptedKey>& keys);
+ScreenCells CaptureReaderScreen(const std::vector<BatchKey>& keys);
 
 // Options --keys, -o/--output, --format.
 int ScreenshotCommand(const ParsedArguments& arguments, std::ostream& out);
