@@ -16,7 +16,12 @@
 
 namespace {
 
+// Waits of no time in a row, in which the virtual clock cannot move on: a
+// program that keeps polling would spin for ever, so the run stops it.
+constexpr int EndlessPolls = 100'000;
+
 std::int64_t Now = 0;
+int Polls = 0;
 bool MouseReporting = false;
 std::string Output;
 std::string Errors;
@@ -61,6 +66,7 @@ void WriteAll(int descriptor, std::string_view bytes)
 void ClearMachine()
 {
     Now = 0;
+    Polls = 0;
     MouseReporting = false;
     Output.clear();
     Errors.clear();
@@ -157,6 +163,11 @@ void HostWaitForInput(std::int64_t timeoutMs)
     const bool reporting = TakeMouseInterest();
     if (reporting != MouseReporting) MouseReportingChanged(reporting);
     MouseReporting = reporting;
+    if (timeoutMs == 0 && ++Polls >= EndlessPolls && InRun) {
+        Output = "the program polls for input without ever waiting";
+        Finish(BatchEnd::Failed, 0);
+    }
+    if (timeoutMs != 0) Polls = 0;
     if (timeoutMs >= 0) {
         Now += timeoutMs; // a delay: no key comes during one
         return;

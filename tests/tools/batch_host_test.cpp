@@ -33,6 +33,11 @@ void NameThreeKeys()
 
 void Throws() { throw std::runtime_error("lost"); }
 
+[[noreturn]] void PollsForEver()
+{
+    for (;;) HostWaitForInput(0);
+}
+
 } // namespace
 
 TEST(BatchHost, GivesOneKeyAtEachWaitAndEndsWithTheProgram)
@@ -62,6 +67,13 @@ TEST(BatchHost, AnExceptionStaysInTheRun)
     const BatchRun run = RunWithKeys({}, Throws);
     EXPECT_EQ(run.End, BatchEnd::Failed);
     EXPECT_NE(run.Output.find("exception"), std::string::npos) << run.Output;
+}
+
+TEST(BatchHost, StopsAProgramThatPollsWithoutEverWaiting)
+{
+    const BatchRun run = RunWithKeys({}, PollsForEver);
+    EXPECT_EQ(run.End, BatchEnd::Failed);
+    EXPECT_NE(run.Output.find("polls"), std::string::npos) << run.Output;
 }
 
 TEST(BatchHost, AnEndInThisProcessIsThrownWithWhatTheProgramWrote)
