@@ -1,5 +1,4 @@
-// UTF-8, strictly: characters written as bytes, and bytes read back, whole or
-// one at a time.
+// UTF-8, strictly: characters as bytes, and bytes back, whole or one at a time.
 #pragma once
 
 #include <cstddef>
