@@ -92,8 +92,8 @@ void ScriptCommand(CommandKey key, int times)
     }
 }
 
-// The scripted-host helpers of support/issue_fixture.h, apart from its own
-// file so that tests on the batch host can share the rest.
+// The parts of support/issue_fixture.h that need the scripted host, kept out
+// of its own file so that tests on the batch host can share the rest.
 
 void StartHeadlessScreen()
 {
