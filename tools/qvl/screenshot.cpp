@@ -45,6 +45,8 @@ void WriteFile(const std::string& path, const std::string& bytes)
 
 } // namespace
 
+static_assert(std::tuple_size_v<ScreenCells> == TextPageBytes, "the cells are the visible page");
+
 ScreenCells CaptureReaderScreen(const std::vector<BatchKey>& keys)
 {
     const BatchRun run = RunWithKeys(keys, RunReader);
