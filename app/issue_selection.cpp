@@ -5,8 +5,6 @@
 #include "app/issue_themes.h"
 #include "app/key_reader.h"
 #include "app/pick_article_menu.h"
-#include "app/reader.h"
-#include "app/title_screen.h"
 #include "platform/console.h"
 #include "platform/ibm_colours.h"
 #include "toolkit/screen_writing.h"
@@ -105,14 +103,6 @@ void WaitForSelectionKey()
 
 const std::array<IssueCatalogueEntry, IssueCount> IssueCatalogue = IssueCatalogueData;
 const std::array<FixedString<IssueMenuRowLength>, IssueMenuRowCount> IssueMenuRows = IssueMenuRowsData;
-
-void RunReader()
-{
-    StartServices();
-    ShowTitleScreen();
-    RunIssueSelection();
-    ShutDown();
-}
 
 void RunIssueSelection()
 {

@@ -1,15 +1,9 @@
-// The main program: the issue catalogue, the issue selection menu and its
-// loop between the start and the end of the reader.
+// The issue catalogue and the issue selection menu's loop.
 #pragma once
 
 #include "app/issue_contents.h"
 #include "app/issues/all_issues.h"
 #include "platform/fixed_string.h"
-
-// The start, the end and FilePresent come with this header: what runs the
-// reader or looks for its issue files has long reached them through it.
-#include "app/feedback.h"
-#include "app/reader.h"
 
 #include <array>
 #include <cstdint>
@@ -36,8 +30,6 @@ extern const std::array<FixedString<IssueMenuRowLength>, IssueMenuRowCount> Issu
 // The key taken by the selection wait.
 extern char SelectionKey;
 
-// Runs the whole program: start-up, title screen, selection loop, shut-down.
-[[noreturn]] void RunReader();
 // The selection menu until Esc: each letter A-N opens its issue's article
 // menu, or the notice when the issue's file is missing.
 void RunIssueSelection();

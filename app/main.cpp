@@ -3,6 +3,7 @@
 // programs do, before the terminal is touched; anything else is refused.
 #include "app/feedback.h"
 #include "app/issue_selection.h"
+#include "app/reader.h"
 #include "platform/exit_notes.h"
 #include "platform/terminal_screen.h"
 

@@ -1,5 +1,8 @@
 #include "app/reader.h"
 
+#include "app/issue_selection.h"
+#include "app/title_screen.h"
+
 #include "platform/console.h"
 #include "platform/ibm_colours.h"
 #include "platform/program.h"
@@ -28,4 +31,12 @@ void ShutDown()
     ShowTextCursor();
     ClearScreen();
     EndProgram(0);
+}
+
+void RunReader()
+{
+    StartServices();
+    ShowTitleScreen();
+    RunIssueSelection();
+    ShutDown();
 }

@@ -2,6 +2,8 @@
 // terminal given back as the user had it.
 #pragma once
 
+// Runs the whole program: start-up, title screen, selection loop, shut-down.
+[[noreturn]] void RunReader();
 // The start-up before the title screen: every service in its order, the
 // cursor hidden, the screen cleared to black.
 void StartServices();

@@ -2,7 +2,7 @@
 // the in-memory file system, the sample magazine's or the user's own, and
 // names it as the one argument; the folder's own name, to tell the user,
 // comes second.
-#include "app/issue_selection.h"
+#include "app/reader.h"
 #include "platform/exit_notes.h"
 
 #include <cstdio>

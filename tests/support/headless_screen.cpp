@@ -1,6 +1,6 @@
 #include "support/headless_screen.h"
 
-#include "app/issue_selection.h"
+#include "app/reader.h"
 #include "platform/video_adapter.h"
 #include "support/issue_fixture.h"
 

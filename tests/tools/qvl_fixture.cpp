@@ -1,7 +1,7 @@
 #include "tools/qvl_fixture.h"
 
 #include "app/article_loader.h"
-#include "app/issue_selection.h"
+#include "app/reader.h"
 #include "app/issues/all_issues.h"
 #include "platform/batch_host.h"
 #include "platform/cp437.h"

@@ -7,7 +7,7 @@
 //   c:N  a character     x:N  an extended key's scan code    b  Ctrl-C
 //   m:C,R  the pointer to cell C,R    p:B,C,R / r:B,C,R  button B pressed / released there
 //   w:up / w:down  a notch of the wheel
-#include "app/issue_selection.h"
+#include "app/reader.h"
 #include "platform/exit_notes.h"
 #include "platform/headless_host.h"
 #include "platform/video_adapter.h"

@@ -1,7 +1,7 @@
 #include "tools/qvl/article_text.h"
 
 #include "app/article_loader.h"
-#include "app/issue_selection.h"
+#include "app/reader.h"
 #include "platform/console.h"
 #include "platform/batch_host.h"
 #include "toolkit/cursor_control.h"

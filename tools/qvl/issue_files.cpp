@@ -1,6 +1,6 @@
 #include "tools/qvl/issue_files.h"
 
-#include "app/issue_selection.h"
+#include "app/feedback.h"
 
 #include <cerrno>
 #include <dirent.h>

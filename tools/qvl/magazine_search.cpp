@@ -1,6 +1,6 @@
 #include "tools/qvl/magazine_search.h"
 
-#include "app/issue_selection.h"
+#include "app/feedback.h"
 #include "app/issues/all_issues.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"

@@ -1,6 +1,6 @@
 #include "tools/qvl/screenshot.h"
 
-#include "app/issue_selection.h"
+#include "app/reader.h"
 #include "platform/batch_host.h"
 #include "tools/qvl/screen_picture.h"
 #include "tools/qvl/svg_to_png.h"
