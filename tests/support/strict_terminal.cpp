@@ -470,8 +470,17 @@ void ControlSequence(Model& m, const Sequence& s)
     if (s.Marker != 0 || !s.Intermediates.empty()) return Fail(m, "a control sequence the model does not know");
     const Cell blank = Blank(m);
     switch (s.Final) {
-    case 'A': m.CursorRow = std::max(m.CursorRow - count, m.CursorRow >= m.RegionTop ? m.RegionTop : 0); return;
-    case 'B': m.CursorRow = std::min(m.CursorRow + count, m.CursorRow <= m.RegionBottom ? m.RegionBottom : m.Rows - 1); return;
+    // Some terminals stop a move up or down at the region's margin, some do not.
+    case 'A':
+        if (m.CursorRow >= m.RegionTop && m.CursorRow - count < m.RegionTop && m.RegionTop > 0)
+            return Fail(m, "a move up past the scroll region's top");
+        m.CursorRow = std::max(m.CursorRow - count, 0);
+        return;
+    case 'B':
+        if (m.CursorRow <= m.RegionBottom && m.CursorRow + count > m.RegionBottom && m.RegionBottom < m.Rows - 1)
+            return Fail(m, "a move down past the scroll region's bottom");
+        m.CursorRow = std::min(m.CursorRow + count, m.Rows - 1);
+        return;
     case 'C': m.CursorColumn = std::min(m.CursorColumn + count, m.Columns - 1); return;
     case 'D': m.CursorColumn = std::max(m.CursorColumn - count, 0); return;
     case 'I': m.CursorColumn = std::min((m.CursorColumn / 8 + count) * 8, m.Columns - 1); return;
@@ -518,7 +527,6 @@ void ControlSequence(Model& m, const Sequence& s)
         // Terminals differ outside the region: some ignore it, some do not.
         if (!inRegion) return Fail(m, "a line inserted or deleted outside the scroll region");
         ScrollRows(m, m.CursorRow, m.RegionBottom, s.Final == 'M' ? count : -count);
-        m.CursorColumn = 0;
         return;
     case 't':
         if (parameter(0, 0) == 8 || parameter(0, 0) == 22 || parameter(0, 0) == 23) return; // the window, the title

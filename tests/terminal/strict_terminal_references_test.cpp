@@ -1,0 +1,300 @@
+// The strict terminal model against terminals that others wrote: libvterm,
+// an xterm-like terminal with background erase and the deferred wrap, fed
+// random streams of what xterm-256color declares and the real reader's own
+// output; and tmux, fed what the reader sends for tmux's own entries.
+#include "support/strict_terminal.h"
+#include "terminal/pty_terminal.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace Strict = StrictTerminal;
+using TerminalTest::CellContent;
+using TerminalTest::Key;
+using TerminalTest::LaunchOptions;
+using TerminalTest::PtyTerminal;
+using TerminalTest::ScratchDirectory;
+
+Strict::Quirks QuirksFor(const char* entry)
+{
+    Strict::Quirks quirks;
+    std::string error;
+    EXPECT_TRUE(Strict::QuirksOf(entry, quirks, error)) << error;
+    return quirks;
+}
+
+// A model's cell as the pseudo-terminal harness reads libvterm's cells.
+int ColourValue(const Strict::Colour& colour)
+{
+    switch (colour.Kind) {
+    case Strict::ColourKind::Default: return TerminalTest::DefaultColour;
+    case Strict::ColourKind::Indexed: return colour.Index;
+    case Strict::ColourKind::Rgb: break;
+    }
+    return TerminalTest::RgbColour | colour.Red << 16 | colour.Green << 8 | colour.Blue;
+}
+
+CellContent AsRead(const Strict::Cell& cell)
+{
+    CellContent content;
+    content.Glyph = cell.Glyph;
+    content.Fore = ColourValue(cell.Look.Fore);
+    content.BackIsDefault = cell.Look.Back.Kind == Strict::ColourKind::Default;
+    content.Back = content.BackIsDefault ? 0 : ColourValue(cell.Look.Back);
+    content.Bold = cell.Look.Bold;
+    content.Blink = cell.Look.Blink;
+    content.Reverse = cell.Look.Reverse;
+    content.Underline = cell.Look.Underline;
+    return content;
+}
+
+bool SameCell(const CellContent& a, const CellContent& b)
+{
+    return a.Glyph == b.Glyph && a.Fore == b.Fore && a.Back == b.Back && a.BackIsDefault == b.BackIsDefault &&
+           a.Bold == b.Bold && a.Blink == b.Blink && a.Reverse == b.Reverse && a.Underline == b.Underline;
+}
+
+std::string Describe(const CellContent& cell)
+{
+    return "U+" + std::to_string(static_cast<unsigned>(cell.Glyph)) + " fore " + std::to_string(cell.Fore) + " back " +
+           (cell.BackIsDefault ? std::string("default") : std::to_string(cell.Back)) + (cell.Bold ? " bold" : "") +
+           (cell.Blink ? " blink" : "") + (cell.Reverse ? " reverse" : "") + (cell.Underline ? " underline" : "");
+}
+
+// The first few cells that differ, 1-based; empty when none does.
+template <class ReadCell>
+std::string Differences(const Strict::Model& model, ReadCell reference)
+{
+    std::string text;
+    int count = 0;
+    for (int row = 0; row < model.Rows && count < 4; ++row)
+        for (int column = 0; column < model.Columns && count < 4; ++column) {
+            const CellContent expected = reference(row, column);
+            const CellContent modelled = AsRead(Strict::CellAt(model, row, column));
+            if (SameCell(expected, modelled)) continue;
+            ++count;
+            text += "row " + std::to_string(row + 1) + " column " + std::to_string(column + 1) + ": reference " +
+                    Describe(expected) + ", model " + Describe(modelled) + "\n";
+        }
+    return text;
+}
+
+// ---- libvterm, fed directly -------------------------------------------------------
+
+class Libvterm {
+public:
+    Libvterm(int rows, int columns) : terminal_(vterm_new(rows, columns))
+    {
+        vterm_set_utf8(terminal_, 1);
+        screen_ = vterm_obtain_screen(terminal_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Libvterm() { vterm_free(terminal_); }
+    Libvterm(const Libvterm&) = delete;
+    Libvterm& operator=(const Libvterm&) = delete;
+
+    void Feed(const std::string& bytes) { vterm_input_write(terminal_, bytes.data(), bytes.size()); }
+
+    CellContent Cell(int row, int column) const
+    {
+        VTermScreenCell cell{};
+        CellContent content;
+        if (!vterm_screen_get_cell(screen_, {.row = row, .col = column}, &cell)) return content;
+        content.Glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+        const auto value = [](const VTermColor& colour) {
+            if (VTERM_COLOR_IS_INDEXED(&colour)) return static_cast<int>(colour.indexed.idx);
+            return TerminalTest::RgbColour | colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
+        };
+        content.Fore = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? TerminalTest::DefaultColour : value(cell.fg);
+        content.BackIsDefault = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+        content.Back = content.BackIsDefault ? 0 : value(cell.bg);
+        content.Bold = cell.attrs.bold;
+        content.Blink = cell.attrs.blink;
+        content.Reverse = cell.attrs.reverse;
+        content.Underline = cell.attrs.underline != 0;
+        return content;
+    }
+
+    VTermPos Cursor() const
+    {
+        VTermPos at{};
+        vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &at);
+        return at;
+    }
+
+private:
+    VTerm* terminal_;
+    VTermScreen* screen_ = nullptr;
+};
+
+// ---- Random streams of what xterm-256color declares -------------------------------
+
+constexpr int SmallRows = 6, SmallColumns = 10;
+
+// Glyphs the reader writes: ASCII and code page 437's graphic forms.
+constexpr std::array<const char*, 14> Glyphs = {"a", "Z", "0", " ", "~", "\xe2\x96\x91", "\xe2\x96\x88", "\xe2\x94\x80",
+                                                "\xe2\x94\x82", "\xe2\x94\x8c", "\xe2\x98\xba", "\xe2\x99\xa5",
+                                                "\xc3\xa9", "\xe2\x96\xa0"};
+
+// clang-format off
+constexpr std::array<const char*, 24> RenditionParameters = {
+    "0", "1", "3", "4", "5", "7", "23", "24", "27", "30", "33", "37", "39", "40", "44", "47", "49",
+    "91", "96", "101", "107", "38;5;130", "48;5;248", "38;2;170;85;0",
+};
+// clang-format on
+
+class StreamWriter {
+public:
+    explicit StreamWriter(unsigned seed) : random_(seed) {}
+
+    // One item of the stream, chosen with the model's state in mind: where
+    // the wrap is pending only what every terminal agrees on there.
+    std::string Next(const Strict::Model& m)
+    {
+        const int kind = Pick(m.WrapPending ? 4 : 20);
+        // libvterm erases with the pen's attributes too, where other
+        // terminals take only its colours: the pen is plain for an erase.
+        const bool erases = kind >= 7 || (kind == 0 && m.CursorRow == m.RegionBottom);
+        return (erases ? PlainPen(m.Pen) : std::string()) + Item(kind, m);
+    }
+
+private:
+    std::string Item(int kind, const Strict::Model& m)
+    {
+        switch (kind) {
+        case 0: return Text();
+        case 1: return Printed("\x1b[%d;%dH", Pick(SmallRows) + 1, Pick(SmallColumns) + 1);
+        case 2: return "\r";
+        case 3: return Rendition();
+        case 4: return Printed("\x1b[%dG", Pick(SmallColumns) + 1);
+        case 5: return Printed("\x1b[%dd", Pick(SmallRows) + 1);
+        case 6: return Move(m);
+        case 7: return "\n";
+        case 8: return "\b";
+        case 9: return "\t";
+        case 10: return Pick(2) ? "\x1b[K" : "\x1b[1K";
+        case 11: return Pick(3) ? "\x1b[J" : "\x1b[H\x1b[2J";
+        case 12: return Count('X');
+        case 13: {
+            const int top = Pick(SmallRows - 1);
+            return Printed("\x1b[%d;%dr", top + 1, top + 2 + Pick(SmallRows - top - 1));
+        }
+        case 14: return "\x1bM";
+        case 15: return Count(Pick(2) ? 'S' : 'T');
+        case 16:
+            if (!InRegion(m)) return "\r";
+            return Count(Pick(2) ? 'L' : 'M');
+        // libvterm inserts no blanks outside the region, where others do.
+        case 17: return InRegion(m) ? Count('@') : "\r";
+        case 18: return "\x1b[4h" + Text() + "\x1b[4l";
+        default: return Text();
+        }
+    }
+
+    static bool InRegion(const Strict::Model& m) { return m.CursorRow >= m.RegionTop && m.CursorRow <= m.RegionBottom; }
+
+    static std::string PlainPen(const Strict::Rendition& pen)
+    {
+        Strict::Rendition colours;
+        colours.Fore = pen.Fore;
+        colours.Back = pen.Back;
+        if (pen == colours) return {};
+        const auto colour = [](const Strict::Colour& c, int base) {
+            if (c.Kind == Strict::ColourKind::Default) return std::to_string(base + 9);
+            if (c.Kind == Strict::ColourKind::Indexed) return std::to_string(base + 8) + ";5;" + std::to_string(c.Index);
+            return std::to_string(base + 8) + ";2;" + std::to_string(c.Red) + ";" + std::to_string(c.Green) + ";" +
+                   std::to_string(c.Blue);
+        };
+        return "\x1b[0;" + colour(pen.Fore, 30) + ";" + colour(pen.Back, 40) + "m";
+    }
+
+    int Pick(int choices) { return std::uniform_int_distribution<int>(0, choices - 1)(random_); }
+
+    static std::string Printed(const char* format, int first, int second = 0)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, format, first, second);
+        return text;
+    }
+
+    std::string Text()
+    {
+        std::string text;
+        for (int i = Pick(6); i >= 0; --i) text += Glyphs[static_cast<std::size_t>(Pick(Glyphs.size()))];
+        return text;
+    }
+
+    // A count left out, 1, or up to past the screen's size.
+    std::string Count(char final)
+    {
+        const int count = Pick(4) == 0 ? 0 : Pick(12) + 1;
+        return count == 0 ? std::string("\x1b[") + final : Printed("\x1b[%d", count) + final;
+    }
+
+    // Terminals differ on a move up or down across the region's margin: such
+    // a move stops at the margin here.
+    std::string Move(const Strict::Model& m)
+    {
+        const char final = "ABCD"[Pick(4)];
+        const int count = Pick(12) + 1;
+        if (final == 'A' && m.CursorRow >= m.RegionTop && m.CursorRow - count < m.RegionTop)
+            return m.CursorRow == m.RegionTop ? "\r" : Printed("\x1b[%dA", m.CursorRow - m.RegionTop);
+        if (final == 'B' && m.CursorRow <= m.RegionBottom && m.CursorRow + count > m.RegionBottom)
+            return m.CursorRow == m.RegionBottom ? "\r" : Printed("\x1b[%dB", m.RegionBottom - m.CursorRow);
+        return Printed("\x1b[%d", count) + final;
+    }
+
+    std::string Rendition()
+    {
+        std::string text = "\x1b[";
+        for (int i = Pick(3); i >= 0; --i)
+            text += std::string(RenditionParameters[static_cast<std::size_t>(Pick(RenditionParameters.size()))]) +
+                    (i > 0 ? ";" : "");
+        return text + "m";
+    }
+
+    std::mt19937 random_;
+};
+
+} // namespace
+
+TEST(StrictTerminalReferences, RandomStreamsShowAsLibvtermShowsThem)
+{
+    Strict::Quirks quirks = QuirksFor("xterm-256color");
+    quirks.DirectColour = true;
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Strict::Model model = Strict::MakeModel(quirks, SmallRows, SmallColumns);
+        Libvterm reference(SmallRows, SmallColumns);
+        StreamWriter writer(seed);
+        std::string sent;
+        for (int item = 0; item < 300; ++item) {
+            const std::string bytes = writer.Next(model);
+            sent += bytes;
+            Strict::Feed(model, bytes);
+            reference.Feed(bytes);
+            ASSERT_EQ(model.Failure, "");
+            const std::string differences =
+                Differences(model, [&](int row, int column) { return reference.Cell(row, column); });
+            const VTermPos at = reference.Cursor();
+            ASSERT_EQ(differences, "") << "after item " << item << ", the stream:\n"
+                                       << ::testing::PrintToString(sent) << "\n"
+                                       << Strict::Dump(model);
+            ASSERT_EQ(model.CursorRow, at.row) << ::testing::PrintToString(sent);
+            ASSERT_EQ(model.CursorColumn, at.col) << ::testing::PrintToString(sent);
+        }
+    }
+}
