@@ -3,6 +3,7 @@
 // random streams of what xterm-256color declares and the real reader's own
 // output; and tmux, fed what the reader sends for tmux's own entries.
 #include "support/strict_terminal.h"
+#include "support/param_names.h"
 #include "terminal/pty_terminal.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -298,3 +301,254 @@ TEST(StrictTerminalReferences, RandomStreamsShowAsLibvtermShowsThem)
         }
     }
 }
+
+// ---- The real reader's output --------------------------------------------------
+
+namespace {
+
+struct ReaderCase {
+    const char* Term;
+    const char* ColourTerm = nullptr; // COLORTERM
+    int Columns = 80, Rows = 25;      // a larger window centres the page
+};
+
+std::ostream& operator<<(std::ostream& out, const ReaderCase& c)
+{
+    out << c.Term << (c.ColourTerm ? " direct" : "");
+    if (c.Columns != 80 || c.Rows != 25) out << " " << c.Columns << "x" << c.Rows;
+    return out;
+}
+
+// clang-format off
+const ReaderCase ReaderCases[] = {
+    {"xterm-256color"}, {"xterm-256color", "truecolor"}, {"xterm"}, {"rxvt-unicode-256color"}, {"linux"},
+    {"screen"}, {"tmux-256color"}, {"vt100"}, {"vt220"}, {"ansi"},
+    {"xterm-256color", nullptr, 101, 30}, {"screen", nullptr, 81, 26}, {"ansi", nullptr, 90, 25}, {"vt100", nullptr, 80, 27},
+};
+// clang-format on
+
+// The reader paging an article of issue 2 up and down, then leaving.
+class ReaderSession {
+public:
+    explicit ReaderSession(const ReaderCase& c)
+    {
+        directory_.WriteFile("QVL-02.TXT", TerminalTest::NumberedIssueFile(1300));
+        LaunchOptions options;
+        options.Program = QUIREVALE_BINARY;
+        options.WorkingDirectory = directory_.Path();
+        options.Environment = {{"TERM", c.Term}};
+        options.Columns = c.Columns;
+        options.Rows = c.Rows;
+        if (c.ColourTerm != nullptr) options.Environment.emplace_back("COLORTERM", c.ColourTerm);
+        term_ = std::make_unique<PtyTerminal>(options);
+    }
+
+    PtyTerminal& Terminal() { return *term_; }
+
+    // Each step ends with the screen settled; Check runs after each, and
+    // Resize, where given, just before the window changes size.
+    using Check = std::function<void(const char* where)>;
+    void Run(const Check& check, const std::function<void(int columns, int rows)>& resize = {})
+    {
+        PtyTerminal& term = *term_;
+        ASSERT_TRUE(term.WaitForText(" Press any key when ready "));
+        ASSERT_TRUE(term.WaitSettled(50));
+        check("title");
+        term.SendBytes("b");
+        ASSERT_TRUE(term.WaitForText(" Article Selection: 1 of 18 "));
+        Press(Key::Down, 6, check);
+        term.SendKey(Key::Enter);
+        ASSERT_TRUE(term.WaitForText("Esc-Return to menu"));
+        ASSERT_TRUE(term.WaitSettled(50));
+        check("article");
+        Press(Key::Down, 30, check);
+        Press(Key::Up, 10, check);
+        Press(Key::PageDown, 5, check);
+        Press(Key::PageUp, 2, check);
+        // The window one column and row larger, and back: all of it again.
+        const int columns = term.Columns(), rows = term.Rows();
+        for (const int grow : {1, 0}) {
+            if (!resize) break;
+            resize(columns + grow, rows + grow);
+            term.Resize(columns + grow, rows + grow);
+            ASSERT_TRUE(term.WaitSettled(50));
+            check("resized");
+        }
+        Press(Key::End, 1, check);
+        Press(Key::Up, 3, check);
+        Press(Key::Home, 1, check);
+        term.SendKey(Key::Escape);
+        ASSERT_TRUE(term.WaitForText(" <Esc> Magazine Selection Menu "));
+        Press(Key::Down, 3, check);
+        term.SendKey(Key::Escape);
+        ASSERT_TRUE(term.WaitForText(" <Esc> Return to DOS "));
+        ASSERT_TRUE(term.WaitSettled(50));
+        check("main menu");
+        term.SendKey(Key::Escape);
+        EXPECT_EQ(term.WaitExit(), 0);
+        check("after leaving");
+    }
+
+private:
+    void Press(Key key, int times, const Check& check)
+    {
+        for (int i = 0; i < times; ++i) {
+            term_->SendKey(key);
+            ASSERT_TRUE(term_->WaitSettled(10));
+            check("a key");
+        }
+    }
+
+    ScratchDirectory directory_;
+    std::unique_ptr<PtyTerminal> term_;
+};
+
+class ReaderOutput : public ::testing::TestWithParam<ReaderCase> {};
+
+} // namespace
+
+// What the reader sends is only what the entry declares, and shows on the
+// strict terminal as libvterm shows it, cell for cell, all the way.
+TEST_P(ReaderOutput, IsDeclaredAndShowsAsLibvtermShowsIt)
+{
+    Strict::Quirks quirks = QuirksFor(GetParam().Term);
+    quirks.DirectColour = quirks.DirectColour || GetParam().ColourTerm != nullptr;
+    Strict::Model model = Strict::MakeModel(quirks, GetParam().Rows, GetParam().Columns);
+    ReaderSession session(GetParam());
+    PtyTerminal& term = session.Terminal();
+    std::size_t fed = 0;
+    bool differed = false;
+    const auto catchUp = [&] {
+        Strict::Feed(model, std::string_view(term.Output()).substr(fed));
+        fed = term.Output().size();
+    };
+    const auto resize = [&](int columns, int rows) {
+        catchUp();
+        Strict::Resize(model, rows, columns);
+    };
+    session.Run([&](const char* where) {
+        catchUp();
+        ASSERT_EQ(model.Failure, "") << where;
+        if (differed) return;
+        const std::string differences = Differences(
+            model, [&](int row, int column) { return term.Cell(column + 1, row + 1); });
+        const TerminalTest::CursorPosition cursor = term.Cursor();
+        if (differences.empty() && cursor.Row == model.CursorRow + 1 && cursor.Column == model.CursorColumn + 1)
+            return;
+        differed = true;
+        ADD_FAILURE() << where << ": " << differences << "cursor " << cursor << ", model's row "
+                      << model.CursorRow + 1 << " column " << model.CursorColumn + 1 << "\nlibvterm:\n"
+                      << term.Dump() << "model:\n"
+                      << Strict::Dump(model);
+    }, resize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ReaderOutput, ::testing::ValuesIn(ReaderCases), PrintedParamName());
+
+// ---- tmux ----------------------------------------------------------------------
+
+namespace {
+
+bool TmuxInstalled() { return std::system("command -v tmux > /dev/null 2>&1") == 0; }
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// A tmux server of its own, with one pane the size of the window that
+// replays Bytes and waits; gone at scope end.
+class TmuxPane {
+public:
+    TmuxPane(const ScratchDirectory& directory, const std::string& bytes, int columns, int rows)
+        : socket_("strict-model-" + std::to_string(getpid()) + "-" + std::to_string(++Panes))
+    {
+        directory.WriteFile("replay.bin", bytes);
+        directory.WriteFile("tmux.conf", "set -g status off\n");
+        const std::string tmux = "tmux -L " + socket_;
+        const std::string shown = "cat " + directory.Path() + "/replay.bin; " + tmux + " wait-for -S replayed; sleep 60";
+        std::system((tmux + " -f " + directory.Path() + "/tmux.conf new-session -d -x " + std::to_string(columns) +
+                     " -y " + std::to_string(rows) + " '" + shown + "'")
+                        .c_str());
+        replayed_ = std::system(("timeout 20 " + tmux + " wait-for replayed").c_str()) == 0;
+        capture_ = CommandOutput(tmux + " capture-pane -p -e -N");
+    }
+    ~TmuxPane() { std::system(("tmux -L " + socket_ + " kill-server > /dev/null 2>&1").c_str()); }
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    bool Replayed() const { return replayed_; }
+    // What the pane shows, as capture-pane writes it: a line a row, with SGR.
+    const std::string& Capture() const { return capture_; }
+
+private:
+    static inline int Panes = 0;
+    std::string socket_;
+    bool replayed_ = false;
+    std::string capture_;
+};
+
+// The capture read back by a strict terminal of its own: each line at its row.
+Strict::Model ReadCapture(const std::string& capture, int rows, int columns)
+{
+    Strict::Quirks quirks = QuirksFor("tmux-256color");
+    quirks.DirectColour = true;
+    Strict::Model shown = Strict::MakeModel(quirks, rows, columns);
+    std::size_t at = 0;
+    for (int row = 0; row < rows && at < capture.size(); ++row) {
+        const std::size_t end = std::min(capture.find('\n', at), capture.size());
+        Strict::Feed(shown, "\x1b[" + std::to_string(row + 1) + ";1H" + capture.substr(at, end - at));
+        at = end + 1;
+    }
+    return shown;
+}
+
+class TmuxReplay : public ::testing::TestWithParam<ReaderCase> {};
+
+} // namespace
+
+// What the reader sends for tmux's own entries, replayed into a tmux pane,
+// shows there as it shows on the strict terminal.
+TEST_P(TmuxReplay, ReaderOutputShowsAsTmuxShowsIt)
+{
+    if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    const ReaderCase& c = GetParam();
+    ReaderSession session(c);
+    PtyTerminal& term = session.Terminal();
+    std::vector<std::pair<std::string, std::size_t>> moments;
+    session.Run([&](const char* where) { moments.emplace_back(where, term.Output().size()); });
+    ASSERT_FALSE(moments.empty());
+
+    const Strict::Quirks quirks = QuirksFor(c.Term);
+    ScratchDirectory directory;
+    // Every seventh moment, and the main menu's, before the reader leaves.
+    for (std::size_t i = 0; i + 1 < moments.size(); ++i) {
+        if (i % 7 != 0 && i + 2 != moments.size()) continue;
+        const auto& [where, length] = moments[i];
+        SCOPED_TRACE(where + (" at byte " + std::to_string(length)));
+        const std::string bytes = term.Output().substr(0, length);
+        Strict::Model model = Strict::MakeModel(quirks, c.Rows, c.Columns);
+        Strict::Feed(model, bytes);
+        ASSERT_EQ(model.Failure, "");
+        const TmuxPane pane(directory, bytes, c.Columns, c.Rows);
+        ASSERT_TRUE(pane.Replayed());
+        const Strict::Model shown = ReadCapture(pane.Capture(), c.Rows, c.Columns);
+        ASSERT_EQ(shown.Failure, "") << pane.Capture();
+        const std::string differences = Differences(
+            model, [&](int row, int column) { return AsRead(Strict::CellAt(shown, row, column)); });
+        ASSERT_EQ(differences, "") << "tmux:\n" << Strict::Dump(shown) << "model:\n" << Strict::Dump(model);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Entries, TmuxReplay,
+                         ::testing::Values(ReaderCase{"tmux-256color"}, ReaderCase{"screen"},
+                                           ReaderCase{"tmux-256color", nullptr, 100, 30}),
+                         PrintedParamName());
+// clang-format on
