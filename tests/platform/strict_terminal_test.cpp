@@ -119,6 +119,10 @@ const RefusalCase RefusalCases[] = {
     {"AlternateFontText",           "ansi",           "\x1b[11mq",          "line-drawing",   5},
     {"MoveUpPastTheRegionTop",      "xterm-256color", "\x1b[2;3r\x1b[2;1H\x1b[2A", "region's top", 12},
     {"MoveDownPastTheRegionBottom", "xterm-256color", "\x1b[1;2r\x1b[5B",  "region's bottom", 6},
+    {"BackspaceAtTheFirstColumn",   "xterm-256color", "ab\r\b",           "backspace",      3},
+    {"InsertedWhereTheWrapWaits",   "xterm-256color", "\x1b[1;5HX\x1b[4hY", "wrap is pending", 11},
+    {"InsertedBlanksFillTheLine",   "xterm-256color", "abcd\x1b[1;2H\x1b[4@", "more blanks",    10},
+    {"MoreBlanksThanCellsMoved",    "xterm-256color", "abcd\x1b[1;2H\x1b[3@", "more blanks",    10},
     {"InsertLineOutsideRegion",     "xterm-256color", "\x1b[1;2r\x1b[3;1H\x1b[L", "outside",  12},
 };
 // clang-format on

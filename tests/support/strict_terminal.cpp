@@ -294,6 +294,8 @@ void WriteGlyph(Model& m, char32_t glyph)
 {
     if (m.AlternateFont || (m.ShiftedOut ? m.LineDrawingG1 : m.LineDrawingG0))
         return Fail(m, "text written in the line-drawing character set");
+    // Terminals differ on whether the glyph that wraps is inserted.
+    if (m.WrapPending && m.InsertMode) return Fail(m, "a glyph inserted where the wrap is pending");
     if (m.WrapPending) {
         m.WrapPending = false;
         m.CursorColumn = 0;
@@ -391,7 +393,11 @@ void Control(Model& m, char c)
 {
     switch (c) {
     case '\a': ++m.Bells; return;
-    case '\b': m.CursorColumn = std::max(m.CursorColumn - 1, 0); return;
+    case '\b':
+        // Some terminals go back up a wrapped line from there.
+        if (m.CursorColumn == 0) return Fail(m, "a backspace at the first column");
+        --m.CursorColumn;
+        return;
     case '\t': m.CursorColumn = std::min((m.CursorColumn / 8 + 1) * 8, m.Columns - 1); return;
     case '\n': Index(m); return;
     case '\r': m.CursorColumn = 0; return;
@@ -504,6 +510,9 @@ void ControlSequence(Model& m, const Sequence& s)
         return;
     case 'X': EraseCells(m, m.CursorRow, m.CursorColumn, m.CursorColumn + count); return;
     case '@': {
+        // tmux clears only as many cells as it moves on: more blanks than
+        // that leave some of the old cells standing.
+        if (2 * count > m.Columns - m.CursorColumn) return Fail(m, "an insertion of more blanks than the cells it moves on");
         const auto row = m.Cells.begin() + m.CursorRow * m.Columns;
         const int moved = std::max(m.Columns - m.CursorColumn - count, 0);
         std::copy_backward(row + m.CursorColumn, row + m.CursorColumn + moved, row + m.Columns);

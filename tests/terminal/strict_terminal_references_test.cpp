@@ -143,7 +143,7 @@ private:
     VTermScreen* screen_ = nullptr;
 };
 
-// ---- Random streams of what xterm-256color declares -------------------------------
+// ---- Random streams of what an entry declares --------------------------------------
 
 constexpr int SmallRows = 6, SmallColumns = 10;
 
@@ -164,14 +164,19 @@ public:
     explicit StreamWriter(unsigned seed) : random_(seed) {}
 
     // One item of the stream, chosen with the model's state in mind: where
-    // the wrap is pending only what every terminal agrees on there.
+    // the wrap is pending only what every terminal agrees on there, and
+    // only what the model's entry declares.
     std::string Next(const Strict::Model& m)
     {
         const int kind = Pick(m.WrapPending ? 4 : 20);
         // libvterm erases with the pen's attributes too, where other
-        // terminals take only its colours: the pen is plain for an erase.
+        // terminals take only its colours; tmux erases in the pen's colours
+        // though its entry has no bce: the pen is plain for an erase.
         const bool erases = kind >= 7 || (kind == 0 && m.CursorRow == m.RegionBottom);
-        return (erases ? PlainPen(m.Pen) : std::string()) + Item(kind, m);
+        const std::string item = (erases ? PlainPen(m.Pen, m.Entry.BackColourErase) : std::string()) + Item(kind, m);
+        Strict::Model trial = m;
+        Strict::Feed(trial, item);
+        return trial.Failure.empty() ? item : "\r";
     }
 
 private:
@@ -209,8 +214,9 @@ private:
 
     static bool InRegion(const Strict::Model& m) { return m.CursorRow >= m.RegionTop && m.CursorRow <= m.RegionBottom; }
 
-    static std::string PlainPen(const Strict::Rendition& pen)
+    static std::string PlainPen(const Strict::Rendition& pen, bool backColourErase)
     {
+        if (!backColourErase) return pen == Strict::Rendition{} ? "" : "\x1b[0m";
         Strict::Rendition colours;
         colours.Fore = pen.Fore;
         colours.Back = pen.Back;
@@ -278,7 +284,7 @@ TEST(StrictTerminalReferences, RandomStreamsShowAsLibvtermShowsThem)
 {
     Strict::Quirks quirks = QuirksFor("xterm-256color");
     quirks.DirectColour = true;
-    for (unsigned seed = 1; seed <= 150; ++seed) {
+    for (unsigned seed = 1; seed <= 500; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Strict::Model model = Strict::MakeModel(quirks, SmallRows, SmallColumns);
         Libvterm reference(SmallRows, SmallColumns);
@@ -472,12 +478,16 @@ public:
         directory.WriteFile("replay.bin", bytes);
         directory.WriteFile("tmux.conf", "set -g status off\n");
         const std::string tmux = "tmux -L " + socket_;
-        const std::string shown = "cat " + directory.Path() + "/replay.bin; " + tmux + " wait-for -S replayed; sleep 60";
+        // The pane's line discipline would turn each line feed into a return and a line feed.
+        const std::string shown = "stty -opost -echo; cat " + directory.Path() + "/replay.bin; " + tmux +
+                                  " wait-for -S replayed; sleep 60";
         std::system((tmux + " -f " + directory.Path() + "/tmux.conf new-session -d -x " + std::to_string(columns) +
                      " -y " + std::to_string(rows) + " '" + shown + "'")
                         .c_str());
         replayed_ = std::system(("timeout 20 " + tmux + " wait-for replayed").c_str()) == 0;
         capture_ = CommandOutput(tmux + " capture-pane -p -e -N");
+        cursor_ = CommandOutput(tmux + " display-message -p '#{cursor_x},#{cursor_y}'");
+        if (!cursor_.empty() && cursor_.back() == '\n') cursor_.pop_back();
     }
     ~TmuxPane() { std::system(("tmux -L " + socket_ + " kill-server > /dev/null 2>&1").c_str()); }
     TmuxPane(const TmuxPane&) = delete;
@@ -486,12 +496,14 @@ public:
     bool Replayed() const { return replayed_; }
     // What the pane shows, as capture-pane writes it: a line a row, with SGR.
     const std::string& Capture() const { return capture_; }
+    const std::string& Cursor() const { return cursor_; } // "column,row", 0-based
 
 private:
     static inline int Panes = 0;
     std::string socket_;
     bool replayed_ = false;
     std::string capture_;
+    std::string cursor_;
 };
 
 // The capture read back by a strict terminal of its own: each line at its row.
@@ -543,6 +555,43 @@ TEST_P(TmuxReplay, ReaderOutputShowsAsTmuxShowsIt)
         const std::string differences = Differences(
             model, [&](int row, int column) { return AsRead(Strict::CellAt(shown, row, column)); });
         ASSERT_EQ(differences, "") << "tmux:\n" << Strict::Dump(shown) << "model:\n" << Strict::Dump(model);
+    }
+}
+
+// Random streams of what tmux-256color declares, replayed into a pane: the
+// same cells and cursor there as on the strict terminal.
+TEST(StrictTerminalReferences, RandomStreamsShowAsTmuxShowsThem)
+{
+    if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    Strict::Quirks quirks = QuirksFor("tmux-256color");
+    quirks.DirectColour = true;
+    ScratchDirectory directory;
+    // Short streams: what a long one does early, it mostly overwrites later.
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Strict::Model model = Strict::MakeModel(quirks, SmallRows, SmallColumns);
+        StreamWriter writer(seed);
+        std::string sent;
+        for (int item = 0; item < 60; ++item) {
+            const std::string bytes = writer.Next(model);
+            sent += bytes;
+            Strict::Feed(model, bytes);
+        }
+        ASSERT_EQ(model.Failure, "");
+        const TmuxPane pane(directory, sent, SmallColumns, SmallRows);
+        ASSERT_TRUE(pane.Replayed());
+        const Strict::Model shown = ReadCapture(pane.Capture(), SmallRows, SmallColumns);
+        ASSERT_EQ(shown.Failure, "") << pane.Capture();
+        const std::string differences = Differences(
+            model, [&](int row, int column) { return AsRead(Strict::CellAt(shown, row, column)); });
+        EXPECT_EQ(differences, "") << "the stream:\n"
+                                   << ::testing::PrintToString(sent) << "\ntmux:\n"
+                                   << Strict::Dump(shown) << "model:\n"
+                                   << Strict::Dump(model);
+        // tmux keeps the cursor past the last column while the wrap waits.
+        const int column = model.WrapPending ? model.Columns : model.CursorColumn;
+        EXPECT_EQ(pane.Cursor(), std::to_string(column) + "," + std::to_string(model.CursorRow))
+            << ::testing::PrintToString(sent);
     }
 }
 
