@@ -138,7 +138,7 @@ struct LookCase {
 
 Rendition Look(Colour fore, Colour back) { return {fore, back}; }
 
-Rendition Plus(Rendition look, bool Rendition::* flag)
+Rendition Plus(Rendition look, bool Rendition::*flag)
 {
     look.*flag = true;
     return look;
@@ -219,8 +219,8 @@ TEST(StrictTerminal, UnknownEntryIsRefused)
 
 TEST(StrictTerminal, ShapesDropTheNumbersThatOnlyCount)
 {
-    const std::vector<std::string> expected = {"CSI H", "CSI 2J", "CSI 0K", "CSI ?25l", "CSI ?1049h", "SGR 0",
-                                               "SGR 38;5", "SGR 1",  "ESC (B", "^M",      "OSC 4",      "OSC P"};
+    const std::vector<std::string> expected = {"CSI H",    "CSI 2J", "CSI 0K", "CSI ?25l", "CSI ?1049h", "SGR 0",
+                                               "SGR 38;5", "SGR 1",  "ESC (B", "^M",       "OSC 4",      "OSC P"};
     EXPECT_EQ(ShapesOf("\x1b[12;40H\x1b[2J\x1b[K\x1b[?25l\x1b[?1049h\x1b[m\x1b[38;5;99;1m\x1b(B\r"
                        "\x1b]4;1;rgb:00/00/00\x1b\\\x1b]P1aabbcc"),
               expected);
@@ -233,7 +233,8 @@ TEST(StrictTerminal, ScreensAfterKnownBytes)
         Model model = ModelFor(c.Entry, 3, 5, c.With);
         Feed(model, c.Bytes);
         EXPECT_EQ(model.Failure, "");
-        for (int row = 0; row < 3; ++row) EXPECT_EQ(RowText(model, row), c.Rows[static_cast<std::size_t>(row)]) << row;
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(RowText(model, row), c.Rows[static_cast<std::size_t>(row)]) << row;
         EXPECT_EQ(model.CursorRow, c.CursorRow);
         EXPECT_EQ(model.CursorColumn, c.CursorColumn);
     }
@@ -264,7 +265,8 @@ TEST(StrictTerminal, CellsTakeThePenOrTheErase)
 TEST(StrictTerminal, SequencesSplitAcrossFeeds)
 {
     Model model = ModelFor("xterm-256color", 3, 5);
-    for (const std::string_view part : {"a\x1b", "[3", "1mb\xe2\x94", "\x80", "\x1b[6", "n"}) Feed(model, part);
+    for (const std::string_view part : {"a\x1b", "[3", "1mb\xe2\x94", "\x80", "\x1b[6", "n"})
+        Feed(model, part);
     EXPECT_EQ(RowText(model, 0), "ab─  ");
     EXPECT_EQ(Describe(CellAt(model, 0, 1).Look), Describe(Look(IndexedColour(1), Default)));
     EXPECT_EQ(model.FailureOffset, 10u) << model.Failure;

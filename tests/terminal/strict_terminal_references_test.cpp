@@ -2,8 +2,8 @@
 // an xterm-like terminal with background erase and the deferred wrap, fed
 // random streams of what xterm-256color declares and the real reader's own
 // output; and tmux, fed what the reader sends for tmux's own entries.
-#include "support/strict_terminal.h"
 #include "support/param_names.h"
+#include "support/strict_terminal.h"
 #include "terminal/pty_terminal.h"
 
 #include <gtest/gtest.h>
@@ -78,8 +78,7 @@ std::string Describe(const CellContent& cell)
 }
 
 // The first few cells that differ, 1-based; empty when none does.
-template <class ReadCell>
-std::string Differences(const Strict::Model& model, ReadCell reference)
+template <class ReadCell> std::string Differences(const Strict::Model& model, ReadCell reference)
 {
     std::string text;
     int count = 0;
@@ -98,7 +97,7 @@ std::string Differences(const Strict::Model& model, ReadCell reference)
 // ---- libvterm, fed directly -------------------------------------------------------
 
 class Libvterm {
-public:
+  public:
     Libvterm(int rows, int columns) : terminal_(vterm_new(rows, columns))
     {
         vterm_set_utf8(terminal_, 1);
@@ -138,7 +137,7 @@ public:
         return at;
     }
 
-private:
+  private:
     VTerm* terminal_;
     VTermScreen* screen_ = nullptr;
 };
@@ -148,9 +147,20 @@ private:
 constexpr int SmallRows = 6, SmallColumns = 10;
 
 // Glyphs the reader writes: ASCII and code page 437's graphic forms.
-constexpr std::array<const char*, 14> Glyphs = {"a", "Z", "0", " ", "~", "\xe2\x96\x91", "\xe2\x96\x88", "\xe2\x94\x80",
-                                                "\xe2\x94\x82", "\xe2\x94\x8c", "\xe2\x98\xba", "\xe2\x99\xa5",
-                                                "\xc3\xa9", "\xe2\x96\xa0"};
+constexpr std::array<const char*, 14> Glyphs = {"a",
+                                                "Z",
+                                                "0",
+                                                " ",
+                                                "~",
+                                                "\xe2\x96\x91",
+                                                "\xe2\x96\x88",
+                                                "\xe2\x94\x80",
+                                                "\xe2\x94\x82",
+                                                "\xe2\x94\x8c",
+                                                "\xe2\x98\xba",
+                                                "\xe2\x99\xa5",
+                                                "\xc3\xa9",
+                                                "\xe2\x96\xa0"};
 
 // clang-format off
 constexpr std::array<const char*, 24> RenditionParameters = {
@@ -160,7 +170,7 @@ constexpr std::array<const char*, 24> RenditionParameters = {
 // clang-format on
 
 class StreamWriter {
-public:
+  public:
     explicit StreamWriter(unsigned seed) : random_(seed) {}
 
     // One item of the stream, chosen with the model's state in mind: where
@@ -179,7 +189,7 @@ public:
         return trial.Failure.empty() ? item : "\r";
     }
 
-private:
+  private:
     std::string Item(int kind, const Strict::Model& m)
     {
         switch (kind) {
@@ -223,7 +233,8 @@ private:
         if (pen == colours) return {};
         const auto colour = [](const Strict::Colour& c, int base) {
             if (c.Kind == Strict::ColourKind::Default) return std::to_string(base + 9);
-            if (c.Kind == Strict::ColourKind::Indexed) return std::to_string(base + 8) + ";5;" + std::to_string(c.Index);
+            if (c.Kind == Strict::ColourKind::Indexed)
+                return std::to_string(base + 8) + ";5;" + std::to_string(c.Index);
             return std::to_string(base + 8) + ";2;" + std::to_string(c.Red) + ";" + std::to_string(c.Green) + ";" +
                    std::to_string(c.Blue);
         };
@@ -242,7 +253,8 @@ private:
     std::string Text()
     {
         std::string text;
-        for (int i = Pick(6); i >= 0; --i) text += Glyphs[static_cast<std::size_t>(Pick(Glyphs.size()))];
+        for (int i = Pick(6); i >= 0; --i)
+            text += Glyphs[static_cast<std::size_t>(Pick(Glyphs.size()))];
         return text;
     }
 
@@ -335,7 +347,7 @@ const ReaderCase ReaderCases[] = {
 
 // The reader paging an article of issue 2 up and down, then leaving.
 class ReaderSession {
-public:
+  public:
     explicit ReaderSession(const ReaderCase& c)
     {
         directory_.WriteFile("QVL-02.TXT", TerminalTest::NumberedIssueFile(1300));
@@ -395,7 +407,7 @@ public:
         check("after leaving");
     }
 
-private:
+  private:
     void Press(Key key, int times, const Check& check)
     {
         for (int i = 0; i < times; ++i) {
@@ -432,21 +444,23 @@ TEST_P(ReaderOutput, IsDeclaredAndShowsAsLibvtermShowsIt)
         catchUp();
         Strict::Resize(model, rows, columns);
     };
-    session.Run([&](const char* where) {
-        catchUp();
-        ASSERT_EQ(model.Failure, "") << where;
-        if (differed) return;
-        const std::string differences = Differences(
-            model, [&](int row, int column) { return term.Cell(column + 1, row + 1); });
-        const TerminalTest::CursorPosition cursor = term.Cursor();
-        if (differences.empty() && cursor.Row == model.CursorRow + 1 && cursor.Column == model.CursorColumn + 1)
-            return;
-        differed = true;
-        ADD_FAILURE() << where << ": " << differences << "cursor " << cursor << ", model's row "
-                      << model.CursorRow + 1 << " column " << model.CursorColumn + 1 << "\nlibvterm:\n"
-                      << term.Dump() << "model:\n"
-                      << Strict::Dump(model);
-    }, resize);
+    session.Run(
+        [&](const char* where) {
+            catchUp();
+            ASSERT_EQ(model.Failure, "") << where;
+            if (differed) return;
+            const std::string differences =
+                Differences(model, [&](int row, int column) { return term.Cell(column + 1, row + 1); });
+            const TerminalTest::CursorPosition cursor = term.Cursor();
+            if (differences.empty() && cursor.Row == model.CursorRow + 1 && cursor.Column == model.CursorColumn + 1)
+                return;
+            differed = true;
+            ADD_FAILURE() << where << ": " << differences << "cursor " << cursor << ", model's row "
+                          << model.CursorRow + 1 << " column " << model.CursorColumn + 1 << "\nlibvterm:\n"
+                          << term.Dump() << "model:\n"
+                          << Strict::Dump(model);
+        },
+        resize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, ReaderOutput, ::testing::ValuesIn(ReaderCases), PrintedParamName());
@@ -462,7 +476,8 @@ std::string CommandOutput(const std::string& command)
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, got);
         pclose(pipe);
     }
     return output;
@@ -471,7 +486,7 @@ std::string CommandOutput(const std::string& command)
 // A tmux server of its own, with one pane the size of the window that
 // replays Bytes and waits; gone at scope end.
 class TmuxPane {
-public:
+  public:
     TmuxPane(const ScratchDirectory& directory, const std::string& bytes, int columns, int rows)
         : socket_("strict-model-" + std::to_string(getpid()) + "-" + std::to_string(++Panes))
     {
@@ -479,8 +494,8 @@ public:
         directory.WriteFile("tmux.conf", "set -g status off\n");
         const std::string tmux = "tmux -L " + socket_;
         // The pane's line discipline would turn each line feed into a return and a line feed.
-        const std::string shown = "stty -opost -echo; cat " + directory.Path() + "/replay.bin; " + tmux +
-                                  " wait-for -S replayed; sleep 60";
+        const std::string shown =
+            "stty -opost -echo; cat " + directory.Path() + "/replay.bin; " + tmux + " wait-for -S replayed; sleep 60";
         std::system((tmux + " -f " + directory.Path() + "/tmux.conf new-session -d -x " + std::to_string(columns) +
                      " -y " + std::to_string(rows) + " '" + shown + "'")
                         .c_str());
@@ -498,7 +513,7 @@ public:
     const std::string& Capture() const { return capture_; }
     const std::string& Cursor() const { return cursor_; } // "column,row", 0-based
 
-private:
+  private:
     static inline int Panes = 0;
     std::string socket_;
     bool replayed_ = false;
@@ -552,8 +567,8 @@ TEST_P(TmuxReplay, ReaderOutputShowsAsTmuxShowsIt)
         ASSERT_TRUE(pane.Replayed());
         const Strict::Model shown = ReadCapture(pane.Capture(), c.Rows, c.Columns);
         ASSERT_EQ(shown.Failure, "") << pane.Capture();
-        const std::string differences = Differences(
-            model, [&](int row, int column) { return AsRead(Strict::CellAt(shown, row, column)); });
+        const std::string differences =
+            Differences(model, [&](int row, int column) { return AsRead(Strict::CellAt(shown, row, column)); });
         ASSERT_EQ(differences, "") << "tmux:\n" << Strict::Dump(shown) << "model:\n" << Strict::Dump(model);
     }
 }
@@ -582,8 +597,8 @@ TEST(StrictTerminalReferences, RandomStreamsShowAsTmuxShowsThem)
         ASSERT_TRUE(pane.Replayed());
         const Strict::Model shown = ReadCapture(pane.Capture(), SmallRows, SmallColumns);
         ASSERT_EQ(shown.Failure, "") << pane.Capture();
-        const std::string differences = Differences(
-            model, [&](int row, int column) { return AsRead(Strict::CellAt(shown, row, column)); });
+        const std::string differences =
+            Differences(model, [&](int row, int column) { return AsRead(Strict::CellAt(shown, row, column)); });
         EXPECT_EQ(differences, "") << "the stream:\n"
                                    << ::testing::PrintToString(sent) << "\ntmux:\n"
                                    << Strict::Dump(shown) << "model:\n"
