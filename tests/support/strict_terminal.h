@@ -4,6 +4,17 @@
 // the entry does not declare, is a failure with the byte offset it came at;
 // nothing is skipped quietly.
 //
+// It knows: printable ASCII and UTF-8 glyphs (one cell each); BEL, BS, HT,
+// LF, CR, SO, SI; ESC D, E, M, =, >, ( B, ( 0, ) B, ) 0; CSI A B C D G H I
+// d f (moves), J 0/2, K 0/1, X, @, L, M, S, T, r, m (0-8, 10, 11, 22-28,
+// 30-49 with 38/48;5 and ;2, 90-107), h/l 4 and 34, ? h/l 1 7 12 25 1049 and
+// the mouse's modes, ? c (the console's cursor shape), t 8/22/23; OSC 4,
+// 104, and the console's ESC ] P and ESC ] R. Where terminals are known to
+// differ it refuses too: a move up or down across the region's margin, a
+// backspace at the first column, a line inserted or deleted outside the
+// region, a glyph inserted while the wrap waits, an insertion of more
+// blanks than the cells it moves on, a cursor address off the screen.
+//
 // Rows and columns are 0-based, (0,0) top left.
 #pragma once
 
