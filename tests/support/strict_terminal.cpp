@@ -386,6 +386,15 @@ void Control(Model& m, char c)
     }
 }
 
+void SaveCursor(Model& m) { m.Saved = {m.CursorRow, m.CursorColumn, m.Pen}; }
+
+void RestoreCursor(Model& m)
+{
+    m.CursorRow = std::min(m.Saved.Row, m.Rows - 1);
+    m.CursorColumn = std::min(m.Saved.Column, m.Columns - 1);
+    m.Pen = m.Saved.Pen;
+}
+
 void Escape(Model& m, const Sequence& s)
 {
     const std::string name = s.Intermediates + s.Final;
@@ -393,6 +402,10 @@ void Escape(Model& m, const Sequence& s)
         ReverseIndex(m);
     else if (name == "D")
         Index(m);
+    else if (name == "7")
+        SaveCursor(m);
+    else if (name == "8")
+        RestoreCursor(m);
     else if (name == "E") {
         m.CursorColumn = 0;
         Index(m);
@@ -416,19 +429,13 @@ void SetMode(Model& m, char marker, int mode, bool on)
         m.CursorVisible = on;
     else if (marker == '?' && mode == 7)
         m.Entry.AutoMargins = on;
-    else if (marker == '?' && mode == 1049) {
+    else if (marker == '?' && (mode == 47 || mode == 1049)) {
+        // 1049 saves the cursor and clears the alternate screen; 47 only switches.
         if (on == m.AlternateScreen) return;
-        if (on) {
-            m.SavedRow = m.CursorRow;
-            m.SavedColumn = m.CursorColumn;
-        }
+        if (mode == 1049 && on) SaveCursor(m);
         std::swap(m.Cells, m.OtherScreen);
-        if (on)
-            std::fill(m.Cells.begin(), m.Cells.end(), Cell{});
-        else {
-            m.CursorRow = m.SavedRow;
-            m.CursorColumn = m.SavedColumn;
-        }
+        if (mode == 1049 && on) std::fill(m.Cells.begin(), m.Cells.end(), Cell{});
+        if (mode == 1049 && !on) RestoreCursor(m);
         m.AlternateScreen = on;
     } else if (marker == '?' && (mode == 1 || mode == 12 || mode == 9 || (mode >= 1000 && mode <= 1015))) {
         // the cursor keys' and the mouse's modes, the cursor's blinking
@@ -461,7 +468,8 @@ void ControlSequence(Model& m, const Sequence& s)
             SetMode(m, s.Marker, mode, s.Final == 'h');
         return;
     }
-    if (s.Marker == '?' && s.Final == 'c') return; // the Linux console's cursor shape
+    // The Linux console's cursor shape, and the BSD console's.
+    if ((s.Marker == '?' && s.Final == 'c') || (s.Marker == '=' && s.Final == 'C')) return;
     if (s.Marker != 0 || !s.Intermediates.empty()) return Fail(m, "a control sequence the model does not know");
     const Cell blank = Blank(m);
     switch (s.Final) {
@@ -481,7 +489,8 @@ void ControlSequence(Model& m, const Sequence& s)
     case 'I': m.CursorColumn = std::min((m.CursorColumn / 8 + count) * 8, m.Columns - 1); return;
     case 'H':
     case 'f': CursorTo(m, parameter(0, 1) - 1, parameter(1, 1) - 1); return;
-    case 'G': CursorTo(m, m.CursorRow, parameter(0, 1) - 1); return;
+    case 'G':
+    case '`': CursorTo(m, m.CursorRow, parameter(0, 1) - 1); return;
     case 'd': CursorTo(m, parameter(0, 1) - 1, m.CursorColumn); return;
     case 'J':
         if (parameter(0, 0) != 0 && parameter(0, 0) != 2) break;
@@ -522,6 +531,7 @@ void ControlSequence(Model& m, const Sequence& s)
         m.CursorRow = m.CursorColumn = 0;
         return;
     }
+    case 'x': m.Pen.Fore = m.Pen.Back = {}; return; // the BSD console's default colours
     case 'S': ScrollRows(m, m.RegionTop, m.RegionBottom, count); return;
     case 'T': ScrollRows(m, m.RegionTop, m.RegionBottom, -count); return;
     case 'L':
@@ -611,7 +621,7 @@ constexpr Capability Capabilities[] = {
     {"rev", {}},      {"smul", {}},  {"rmul", {}},   {"dim", {}},    {"invis", {}},  {"sitm", {}},
     {"ritm", {}},     {"smso", {}},  {"rmso", {}},   {"op", {}},     {"smacs", {}},  {"rmacs", {}},
     {"enacs", {}},    {"civis", {}}, {"cnorm", {}},  {"cvvis", {}},  {"smkx", {}},   {"rmkx", {}},
-    {"smcup", {}},    {"rmcup", {}}, {"smam", {}},   {"rmam", {}},   {"bel", {}},    {"initc", {1, 500, 250, 0}}, {"oc", {}},
+    {"smcup", {}},    {"rmcup", {}}, {"smam", {}},   {"rmam", {}},   {"sc", {}},     {"rc", {}},   {"bel", {}},    {"initc", {1, 500, 250, 0}}, {"oc", {}},
 };
 // clang-format on
 

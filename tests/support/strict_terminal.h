@@ -5,15 +5,16 @@
 // nothing is skipped quietly.
 //
 // It knows: printable ASCII and UTF-8 glyphs (one cell each); BEL, BS, HT,
-// LF, CR, SO, SI; ESC D, E, M, =, >, ( B, ( 0, ) B, ) 0; CSI A B C D G H I
-// d f (moves), J 0/2, K 0/1, X, @, L, M, S, T, r, m (0-8, 10, 11, 22-28,
-// 30-49 with 38/48;5 and ;2, 90-107), h/l 4 and 34, ? h/l 1 7 12 25 1049 and
-// the mouse's modes, ? c (the console's cursor shape), t 8/22/23; OSC 4,
-// 104, and the console's ESC ] P and ESC ] R. Where terminals are known to
-// differ it refuses too: a move up or down across the region's margin, a
-// backspace at the first column, a line inserted or deleted outside the
-// region, a glyph inserted while the wrap waits, an insertion of more
-// blanks than the cells it moves on, a cursor address off the screen.
+// LF, CR, SO, SI; ESC 7, 8, D, E, M, =, >, ( B, ( 0, ) B, ) 0; CSI A B C D
+// G ` H I d f (moves), J 0/2, K 0/1, X, @, L, M, S, T, r, m (0-8, 10, 11,
+// 22-28, 30-49 with 38/48;5 and ;2, 90-107), h/l 4 and 34, ? h/l 1 7 12 25
+// 47 1049 and the mouse's modes, ? c and = C (consoles' cursor shapes), x
+// (the BSD console's default colours), t 8/22/23; OSC 4 and 104, and the
+// Linux console's ESC ] P and ESC ] R. Where terminals are known to differ
+// it refuses too: a move up or down across the region's margin, a backspace
+// at the first column, a line inserted or deleted outside the region, a
+// glyph inserted while the wrap waits, an insertion of more blanks than the
+// cells it moves on, a cursor address off the screen.
 //
 // Rows and columns are 0-based, (0,0) top left.
 #pragma once
@@ -101,7 +102,10 @@ struct Model {
     bool InsertMode = false;
     bool AlternateScreen = false;
     std::vector<Cell> OtherScreen; // the main screen while the alternate one shows
-    int SavedRow = 0, SavedColumn = 0;
+    struct SavedCursor {
+        int Row = 0, Column = 0;
+        Rendition Pen;
+    } Saved; // by ESC 7, and by entering the alternate screen with 1049
     bool LineDrawingG0 = false, LineDrawingG1 = false, ShiftedOut = false, AlternateFont = false;
     int PaletteLoads = 0;  // ESC ] P entries, on the Linux console
     int PaletteResets = 0; // ESC ] R

@@ -340,7 +340,7 @@ std::ostream& operator<<(std::ostream& out, const ReaderCase& c)
 // clang-format off
 const ReaderCase ReaderCases[] = {
     {"xterm-256color"}, {"xterm-256color", "truecolor"}, {"xterm"}, {"rxvt-unicode-256color"}, {"linux"},
-    {"screen"}, {"tmux-256color"}, {"vt100"}, {"vt220"}, {"ansi"},
+    {"screen"}, {"tmux-256color"}, {"vt100"}, {"vt220"}, {"ansi"}, {"rxvt"}, {"screen-256color"}, {"cons25"},
     {"xterm-256color", nullptr, 101, 30}, {"screen", nullptr, 81, 26}, {"ansi", nullptr, 90, 25}, {"vt100", nullptr, 80, 27},
 };
 // clang-format on
