@@ -1,15 +1,14 @@
 // The strict terminal model against terminals that others wrote: libvterm,
 // an xterm-like terminal with background erase and the deferred wrap, fed
 // random streams of what xterm-256color declares and the real reader's own
-// output; and tmux, fed what the reader sends for tmux's own entries.
+// output under many entries; and tmux, fed random streams of what
+// tmux-256color declares and what the reader sends for tmux's own entries.
 #include "support/param_names.h"
 #include "support/strict_terminal.h"
 #include "terminal/pty_terminal.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -483,16 +482,16 @@ std::string CommandOutput(const std::string& command)
     return output;
 }
 
-// A tmux server of its own, with one pane the size of the window that
-// replays Bytes and waits; gone at scope end.
+// A tmux server of its own, its socket in Directory, with one pane the size
+// of the window that replays Bytes and waits; gone at scope end.
 class TmuxPane {
   public:
     TmuxPane(const ScratchDirectory& directory, const std::string& bytes, int columns, int rows)
-        : socket_("strict-model-" + std::to_string(getpid()) + "-" + std::to_string(++Panes))
+        : socket_(directory.Path() + "/tmux.socket")
     {
         directory.WriteFile("replay.bin", bytes);
         directory.WriteFile("tmux.conf", "set -g status off\n");
-        const std::string tmux = "tmux -L " + socket_;
+        const std::string tmux = "tmux -S " + socket_;
         // The pane's line discipline would turn each line feed into a return and a line feed.
         const std::string shown =
             "stty -opost -echo; cat " + directory.Path() + "/replay.bin; " + tmux + " wait-for -S replayed; sleep 60";
@@ -504,7 +503,11 @@ class TmuxPane {
         cursor_ = CommandOutput(tmux + " display-message -p '#{cursor_x},#{cursor_y}'");
         if (!cursor_.empty() && cursor_.back() == '\n') cursor_.pop_back();
     }
-    ~TmuxPane() { std::system(("tmux -L " + socket_ + " kill-server > /dev/null 2>&1").c_str()); }
+    ~TmuxPane()
+    {
+        std::system(("tmux -S " + socket_ + " kill-server > /dev/null 2>&1").c_str());
+        std::remove(socket_.c_str());
+    }
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
 
@@ -514,7 +517,6 @@ class TmuxPane {
     const std::string& Cursor() const { return cursor_; } // "column,row", 0-based
 
   private:
-    static inline int Panes = 0;
     std::string socket_;
     bool replayed_ = false;
     std::string capture_;
