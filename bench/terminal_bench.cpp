@@ -3,7 +3,10 @@
 // reader's article menu and pick list. Prints one table; with --readme it
 // also writes the table, dated, into the benchmark's README.
 //
-//   terminal_bench [--reader PATH] [--magazine DIR] [--presses N] [--idle-seconds S]
+// The text is the benchmark article, put in place of issue 2's entry 7 in a
+// copy of the sample magazine, so that the figures are those of a known text.
+//
+//   terminal_bench [--reader PATH] [--magazine DIR] [--article FILE] [--idle-seconds S]
 //                  [--start-ups N] [--readme FILE] [--micro FILE] [--strict]
 //                  [--term NAME] [--colorterm VALUE]
 #include "app/issue_contents.h"
@@ -36,7 +39,7 @@ namespace {
 struct BenchOptions {
     std::string Reader = QUIREVALE_BINARY;
     std::string Magazine = BENCH_MAGAZINE_DIR;
-    int Presses = 100;
+    std::string ArticleFile = BENCH_ARTICLE_FILE;
     int IdleSeconds = 10;
     int StartUps = 5;
     std::string Readme;
@@ -63,7 +66,8 @@ const std::vector<std::pair<std::string, std::string>> LessEnvironment = {
     {"LESS", ""}, {"LESSOPEN", ""}, {"LESSCLOSE", ""}, {"LESSKEYIN", ""}, {"LESSHISTFILE", "-"}, {"LESSCHARSET", ""},
 };
 
-// The longest article: issue 2, entry 7.
+// The entry whose lines the benchmark article takes: issue 2's entry 7, the
+// longest, so the article's 665 lines fit its line range exactly.
 constexpr int LongestIssue = 2;
 constexpr int LongestEntry = 7;
 constexpr int ArticleIndent = 5; // the viewer's text starts in column 6
@@ -77,7 +81,29 @@ constexpr int PickIssue = 14;
 constexpr int PickWindowRows = 17;
 constexpr int PickFirstRow = 5, PickLastRow = 21;
 
-std::string ScratchDir; // holds the article file for less
+enum class Move { Down, Up, PgDn, PgUp };
+constexpr const char* MoveNames[] = {"Down", "Up", "PgDn", "PgUp"};
+constexpr VTermKey MoveKeys[] = {VTERM_KEY_DOWN, VTERM_KEY_UP, VTERM_KEY_PAGEDOWN, VTERM_KEY_PAGEUP};
+
+// The presses the article's figures are measured with, in this order from its
+// first page; none of them reaches either end of the 665 lines.
+struct MoveRun {
+    Move Key;
+    int Presses;
+};
+constexpr MoveRun MoveSequence[] = {{Move::Down, 50}, {Move::PgDn, 25}, {Move::Up, 20}, {Move::PgUp, 10}};
+
+// "Down x50, PgDn x25, Up x20, PgUp x10"
+std::string MoveSequenceText()
+{
+    std::string text;
+    for (const MoveRun& run : MoveSequence)
+        text += (text.empty() ? "" : ", ") + std::string(MoveNames[static_cast<std::size_t>(run.Key)]) + " x" +
+                std::to_string(run.Presses);
+    return text;
+}
+
+std::string ScratchDir; // holds the magazine copy and the article file for less
 
 [[noreturn]] void Fail(const std::string& what, const PtySession* session = nullptr)
 {
@@ -131,6 +157,66 @@ std::vector<std::string> ReadIssueLines(const std::string& path, int first, int 
         if (number >= first) lines.push_back(line.substr(0, std::min(line.size(), ArticleLineLength)));
     }
     return lines;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail("cannot read " + path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Where each line of Bytes starts, by the loader's rules, and one past the
+// last line's end: line N is Starts[N-1] up to Starts[N].
+std::vector<std::size_t> LineStarts(const std::string& bytes)
+{
+    std::vector<std::size_t> starts = {0};
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] != '\x1a') {
+        std::size_t end = bytes.find_first_of("\r\x1a", at);
+        if (end == std::string::npos || bytes[end] == '\x1a') {
+            starts.push_back(end == std::string::npos ? bytes.size() : end);
+            break;
+        }
+        at = end + 1;
+        if (at < bytes.size() && bytes[at] == '\n') ++at;
+        starts.push_back(at);
+    }
+    return starts;
+}
+
+// The sample magazine copied into Directory, with the benchmark article's
+// lines in place of the entry's; the entry keeps its line range, so the
+// reader's own contents table opens the article.
+std::string WriteMagazineCopy(const std::string& directory)
+{
+    const std::string copy = directory + "/magazine";
+    std::error_code error;
+    std::filesystem::create_directory(copy, error);
+    if (error) Fail("cannot make " + copy + ": " + error.message());
+    std::filesystem::copy(Options.Magazine, copy, std::filesystem::copy_options::recursive, error);
+    if (error) Fail("cannot copy " + Options.Magazine + ": " + error.message());
+
+    const std::string article = ReadWholeFile(Options.ArticleFile);
+    const std::vector<std::size_t> articleStarts = LineStarts(article);
+    const IssueContents& issue = ContentsOfIssue(LongestIssue);
+    const LineRange range = issue.Entries[LongestEntry - 1].Range;
+    const std::size_t lines = articleStarts.size() - 1;
+    if (lines != static_cast<std::size_t>(range.Last - range.First + 1) || !article.ends_with("\r\n"))
+        Fail(Options.ArticleFile + ": " + std::to_string(lines) + " lines; the entry takes " +
+             std::to_string(range.Last - range.First + 1) + ", each ending in CR LF");
+
+    const std::string issuePath = copy + "/" + std::string(issue.FileName);
+    std::string bytes = ReadWholeFile(issuePath);
+    const std::vector<std::size_t> starts = LineStarts(bytes);
+    if (starts.size() <= static_cast<std::size_t>(range.Last)) Fail(issuePath + " is shorter than its contents");
+    const std::size_t from = starts[static_cast<std::size_t>(range.First - 1)];
+    const std::size_t to = starts[static_cast<std::size_t>(range.Last)];
+    bytes.replace(from, to - from, article);
+    std::ofstream out(issuePath, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) Fail("cannot write " + issuePath);
+    return copy;
 }
 
 std::string TrimRight(std::string text)
@@ -447,7 +533,8 @@ std::string RunDescription()
         options += " " + o;
     return std::string("Run of ") + date + " on " + system.sysname + " " + system.release + " " + system.machine +
            ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " CPUs; " + less + ", run as `less" + options +
-           "`; " + std::to_string(Options.Presses) + " presses a key, " + std::to_string(Options.IdleSeconds) +
+           "`; the article " + std::filesystem::path(Options.ArticleFile).filename().string() + ", " +
+           MoveSequenceText() + "; " + std::to_string(Options.IdleSeconds) +
            " s of idling, " + std::to_string(Options.StartUps) + " start-ups each; TERM=" + Options.Term +
            (Options.ColourTerm.empty() ? std::string() : " COLORTERM=" + Options.ColourTerm) +
            (ProgramCpu >= 0 ? "; the programs on CPU " + std::to_string(ProgramCpu) + ", the benchmark on CPU " +
@@ -519,10 +606,6 @@ StartUpFigures MeasureStartUps()
     return figures;
 }
 
-enum class Move { Down, Up, PgDn, PgUp };
-constexpr const char* MoveNames[] = {"Down", "Up", "PgDn", "PgUp"};
-constexpr VTermKey MoveKeys[] = {VTERM_KEY_DOWN, VTERM_KEY_UP, VTERM_KEY_PAGEDOWN, VTERM_KEY_PAGEUP};
-
 struct MoveSamples {
     std::vector<PressSample> Reader[4], Less[4];
 };
@@ -556,20 +639,10 @@ void PressBoth(PtySession& reader, PtySession& less, Move move, int& top, MoveSa
 MoveSamples MeasureMoves(PtySession& reader, PtySession& less)
 {
     MoveSamples samples;
-    const int presses = std::min(Options.Presses, Article.MaxTop - 1);
     int top = 1;
-    for (int i = 0; i < presses; ++i)
-        PressBoth(reader, less, Move::Down, top, samples);
-    for (int i = 0; i < presses; ++i)
-        PressBoth(reader, less, Move::Up, top, samples);
-    // Pages from top to bottom and back, as often as it takes.
-    while (samples.Reader[2].size() < static_cast<std::size_t>(Options.Presses) ||
-           samples.Reader[3].size() < static_cast<std::size_t>(Options.Presses)) {
-        while (top < Article.MaxTop)
-            PressBoth(reader, less, Move::PgDn, top, samples);
-        while (top > 1)
-            PressBoth(reader, less, Move::PgUp, top, samples);
-    }
+    for (const MoveRun& run : MoveSequence)
+        for (int i = 0; i < run.Presses; ++i)
+            PressBoth(reader, less, run.Key, top, samples);
     return samples;
 }
 
@@ -784,8 +857,8 @@ int main(int argc, char** argv)
             Options.Reader = value();
         else if (arg == "--magazine")
             Options.Magazine = value();
-        else if (arg == "--presses")
-            Options.Presses = std::max(1, std::stoi(value()));
+        else if (arg == "--article")
+            Options.ArticleFile = value();
         else if (arg == "--idle-seconds")
             Options.IdleSeconds = std::max(1, std::stoi(value()));
         else if (arg == "--start-ups")
@@ -807,10 +880,12 @@ int main(int argc, char** argv)
     }
     Options.Reader = std::filesystem::absolute(Options.Reader).string();
     Options.Magazine = std::filesystem::absolute(Options.Magazine).string();
+    Options.ArticleFile = std::filesystem::absolute(Options.ArticleFile).string();
 
     char scratch[] = "/tmp/quirevale-bench-XXXXXX";
     if (mkdtemp(scratch) == nullptr) Fail("cannot make a scratch directory");
     ScratchDir = scratch;
+    Options.Magazine = WriteMagazineCopy(ScratchDir);
     LoadArticleText();
     LessFile = WriteArticleForLess(ScratchDir);
     ChooseCpus(BenchCpu, ProgramCpu);

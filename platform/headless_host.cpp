@@ -7,8 +7,11 @@
 #include "platform/mouse_driver.h"
 #include "platform/video_adapter.h"
 
+#include <array>
+#include <cstring>
 #include <deque>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -35,6 +38,12 @@ int Presents = 0;
 std::int64_t LastWaitEnd = 0;
 int BusyPresents = 0;
 std::string BusyPage;
+// The last zero-timeout wait's screen and clock, and how many such waits in
+// a row found nothing changed.
+std::array<std::uint8_t, TextPageBytes> PolledPage{};
+VideoState PolledVideo{};
+std::int64_t PolledAt = -1;
+int IdlePolls = 0;
 
 void Deliver(const ScriptEvent& event)
 {
@@ -72,6 +81,8 @@ void ResetHeadless(DisplayAdapter adapter, bool mouse)
     LastWaitEnd = 0;
     BusyPresents = 0;
     BusyPage.clear();
+    PolledAt = -1;
+    IdlePolls = 0;
     ClearKeyboardQueue();
     ClearClosingNotes();
 }
@@ -151,10 +162,45 @@ namespace {
 
 void WaitForInput(std::int64_t timeoutMs);
 
+bool SameVideoState(const VideoState& a, const VideoState& b)
+{
+    return a.Mode == b.Mode && a.CursorColumn == b.CursorColumn && a.CursorRow == b.CursorRow &&
+           a.CursorStart == b.CursorStart && a.CursorEnd == b.CursorEnd;
+}
+
+// A poll (a wait of no time) is fine while it keeps the screen moving, as an
+// animation or a list that fills in does; polls that find nothing changed,
+// over and over, are a loop that should have waited.
+void CountPoll(std::int64_t timeoutMs)
+{
+    if (timeoutMs != 0) {
+        IdlePolls = 0;
+        PolledAt = -1;
+        return;
+    }
+    const std::uint8_t* page = VisibleTextPage();
+    const VideoState& video = CurrentVideoState();
+    const bool unchanged = PolledAt == Now && KeyboardQueueEmpty() &&
+                           std::memcmp(page, PolledPage.data(), PolledPage.size()) == 0 &&
+                           SameVideoState(video, PolledVideo);
+    if (!unchanged) {
+        IdlePolls = 0;
+        std::memcpy(PolledPage.data(), page, PolledPage.size());
+        PolledVideo = video;
+        PolledAt = Now;
+        return;
+    }
+    if (++IdlePolls >= SpinningPollLimit)
+        throw PollsWithoutWaiting("the program polls for input without waiting: " + std::to_string(IdlePolls) +
+                                  " waits of no time in a row, with the screen unchanged, no input and no time "
+                                  "passing (at " + std::to_string(Now) + " ms on the virtual clock)");
+}
+
 } // namespace
 
 void HostWaitForInput(std::int64_t timeoutMs)
 {
+    CountPoll(timeoutMs);
     WaitForInput(timeoutMs);
     LastWaitEnd = Now;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,14 @@ struct ProgramExit {
 };
 // Thrown when the program waits for input and the script has nothing left.
 struct ScriptExhausted {};
+// Thrown when the program keeps asking for input without ever waiting for
+// it: many zero-timeout waits in a row with the screen unchanged, no input
+// and no time passing, which on a real terminal would spin a CPU.
+struct PollsWithoutWaiting : std::logic_error {
+    using std::logic_error::logic_error;
+};
+// How many such waits in a row are taken for a spin.
+constexpr int SpinningPollLimit = 1000;
 
 // Clears the script, the clock, the tones and the captured output, and sets
 // the adapter and whether a mouse is there for the next start-up.

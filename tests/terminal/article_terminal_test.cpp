@@ -62,6 +62,7 @@ TEST_F(ArticleTerminal, FirstLineOfTheArticleStandsAtColumnSixOfRowOne)
     directory_.WriteFile("QVL-02.TXT", NumberedIssueFile(2100));
     Start(directory_.Path());
     OpenIssueTwoEntrySeven();
+    EXPECT_TRUE(term_->StaysIdle());
     EXPECT_EQ(term_->Text(1, 1, 13), "     line 576") << term_->Dump();
     EXPECT_EQ(term_->Text(1, 24, 13), "     line 599");
     EXPECT_EQ(term_->Cell(6, 1).Fore, 37) << "cyan, the 256-colour cube's (0,175,175)";

@@ -49,6 +49,7 @@ protected:
 
 TEST_F(PickListTerminal, ListBoxSpansColumns18To60OnTheShadedScreen)
 {
+    EXPECT_TRUE(term_->StaysIdle());
     EXPECT_EQ(term_->Cell(18, 4).Glyph, U'┌') << term_->Dump();
     EXPECT_EQ(term_->Cell(60, 4).Glyph, U'┐');
     EXPECT_EQ(term_->Cell(18, 22).Glyph, U'└');

@@ -43,6 +43,25 @@ constexpr std::array<std::string_view, 3> LeaveAltScreen = {
 // kernel still holds.
 constexpr int DrainAfterExitMs = 200;
 
+// CPU time the process has used (user + system), in clock ticks; -1 when
+// it cannot be read.
+long CpuTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold spaces and parentheses; the fields follow the last ')'.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    long utime = -1;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) utime = std::stol(field);
+        if (index == 15) return utime + std::stol(field);
+    }
+    return -1;
+}
+
 int MillisecondsSince(Clock::time_point start)
 {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -619,6 +638,27 @@ std::string PtyTerminal::OutputAfterAltScreen() const
             return Failure("timed out after " + std::to_string(timeoutMs) + " ms waiting for: " + description);
         Pump(std::min(50, timeLeft));
     }
+}
+
+::testing::AssertionResult PtyTerminal::StaysIdle(int idleMs)
+{
+    // One tick may fall to whatever the kernel charges a sleeping process.
+    constexpr long AllowedTicks = 1;
+    if (exited_ || outputClosed_) return Failure("the program ended before it could idle");
+    const std::size_t bytesBefore = output_.size();
+    const long ticksBefore = CpuTicks(program_);
+    const auto start = Clock::now();
+    for (int left = idleMs; left > 0 && !outputClosed_; left = idleMs - MillisecondsSince(start))
+        Pump(left);
+    const long ticksAfter = CpuTicks(program_);
+    const std::size_t bytes = output_.size() - bytesBefore;
+    if (ticksBefore < 0 || ticksAfter < 0) return Failure("cannot read the program's CPU time from /proc");
+    const long ticks = ticksAfter - ticksBefore;
+    if (bytes == 0 && ticks <= AllowedTicks) return ::testing::AssertionSuccess();
+    return Failure("left alone for " + std::to_string(idleMs) + " ms on a settled screen, the program wrote " +
+                   std::to_string(bytes) + " bytes and used " + std::to_string(ticks) +
+                   " clock ticks of CPU (allowed: 0 bytes, " + std::to_string(AllowedTicks) +
+                   " tick); it polls or redraws instead of waiting");
 }
 
 ::testing::AssertionResult PtyTerminal::WaitForText(const std::string& text, int timeoutMs)

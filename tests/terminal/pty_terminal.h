@@ -156,6 +156,11 @@ public:
     static constexpr int StillRunning = -1000;
     int WaitExit(int timeoutMs = 5000);
     bool Exited() const { return exited_; }
+    // Call once the screen has settled: over the next IdleMs, with nothing
+    // sent, the program must write no byte and use at most one clock tick of
+    // CPU (utime + stime from /proc). Bytes and ticks are counted, not time,
+    // so only a program that spins or chatters fails it.
+    ::testing::AssertionResult StaysIdle(int idleMs = 1000);
     // JobControl only: pumps output until the program has stopped.
     ::testing::AssertionResult WaitStopped(int timeoutMs = 5000);
     // JobControl only: resumes a stopped program in the foreground.

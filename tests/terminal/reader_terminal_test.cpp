@@ -235,6 +235,7 @@ TEST_F(ReaderTerminal, TitleScreenShowsBandPictureCreditsAndPrompt)
 {
     ASSERT_TRUE(StartAtTitle());
     PtyTerminal& term = *term_;
+    EXPECT_TRUE(term.StaysIdle());
     EXPECT_TRUE(term.AltScreen());
     EXPECT_FALSE(term.CursorVisible());
 
@@ -322,6 +323,7 @@ TEST_F(ReaderTerminal, KeyOnTitleScreenOpensSelectionMenu)
     ASSERT_TRUE(StartAtTitle());
     term_->SendBytes(" ");
     ASSERT_TRUE(WaitForMenu());
+    EXPECT_TRUE(term_->StaysIdle());
     EXPECT_TRUE(ShowsSelectionMenu(*term_));
     EXPECT_TRUE(term_->AltScreen());
     EXPECT_FALSE(term_->CursorVisible());
@@ -360,6 +362,7 @@ TEST_F(ReaderTerminal, LetterOnTitleScreenOpensThatIssueWhateverTheFileNameCase)
     ASSERT_TRUE(term_->WaitForText(ArticleMenuFooter));
     ASSERT_TRUE(term_->WaitSettled(300));
     EXPECT_FALSE(term_->Contains(MissingIssueWords)) << term_->Dump();
+    EXPECT_TRUE(term_->StaysIdle()) << "on the article menu";
 
     term_->SendKey(Key::Escape);
     ASSERT_TRUE(WaitForMenu());
