@@ -260,11 +260,17 @@ bool StartCheck(PresenterCheck& check, const char* entry, const ColourWishes& wi
     st::Quirks quirks;
     if (!st::QuirksOf(entry, quirks, error)) return false;
     quirks.DirectColour = quirks.DirectColour || wishes.DirectColour;
-    check.Terminal = st::MakeModel(quirks, rows, columns);
+    check.Terminal.Entry = quirks;
     check.Buffer.assign(BufferSize, 0);
+    RestartCheck(check, rows, columns);
+    return true;
+}
+
+void RestartCheck(PresenterCheck& check, int rows, int columns)
+{
+    check.Terminal = st::MakeModel(check.Terminal.Entry, rows, columns);
     check.Shown = {};
     ResizeCheck(check, rows, columns);
-    return true;
 }
 
 void ResizeCheck(PresenterCheck& check, int rows, int columns)

@@ -32,6 +32,8 @@ struct PresenterCheck {
 // with Error saying why, when the system does not know the entry.
 bool StartCheck(PresenterCheck& check, const char* entry, const ColourWishes& wishes, int rows, int columns,
                 std::string& error);
+// Back to a blank terminal of Rows x Columns that the presenter knows nothing of.
+void RestartCheck(PresenterCheck& check, int rows, int columns);
 // The window changes size: the terminal keeps what fits, the presenter forgets what it showed.
 void ResizeCheck(PresenterCheck& check, int rows, int columns);
 // Plans the page, feeds the bytes to the terminal and compares the two;
