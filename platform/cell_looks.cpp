@@ -4,14 +4,10 @@
 
 #include <cstddef>
 
+using CellLookTables::AttributeLook;
+using CellLookTables::AttributeTable;
+
 namespace {
-
-struct AttributeLook {
-    Rendition Look;
-    bool HidesText = false; // monochrome attributes that show nothing
-};
-
-using AttributeTable = std::array<AttributeLook, 256>;
 
 constexpr AttributeLook LookOfAttribute(CellColours colours, int attribute)
 {
@@ -39,47 +35,45 @@ constexpr AttributeLook LookOfAttribute(CellColours colours, int attribute)
     return result;
 }
 
-constexpr std::array<AttributeTable, 3> AttributeLooks = [] {
+constexpr std::array<AttributeTable, 3> AttributeLooks()
+{
     std::array<AttributeTable, 3> tables{};
     for (std::size_t way = 0; way < tables.size(); ++way)
         for (int attribute = 0; attribute < 256; ++attribute)
             tables[way][static_cast<std::size_t>(attribute)] =
                 LookOfAttribute(static_cast<CellColours>(way), attribute);
     return tables;
-}();
-static_assert(AttributeLooks[1][0x1E].Look == Rendition{6, 1, true, false, false, false});
-static_assert(AttributeLooks[0][0x70].Look.Reverse && AttributeLooks[0][0x00].HidesText);
+}
+static_assert(AttributeLooks()[1][0x1E].Look == Rendition{6, 1, true, false, false, false});
+static_assert(AttributeLooks()[0][0x70].Look.Reverse && AttributeLooks()[0][0x00].HidesText);
 
-struct Glyphs {
-    std::array<std::uint8_t, 256> DisplayCode{};
-    std::array<GlyphBytes, 256> Bytes{};
-};
-
-Glyphs BuildGlyphs()
+std::array<std::uint8_t, 256> BuildDisplayCodes()
 {
-    Glyphs glyphs;
+    std::array<std::uint8_t, 256> codes{};
+    for (int code = 0; code < 256; ++code)
+        codes[static_cast<std::size_t>(code)] =
+            Cp437ToUnicode(static_cast<std::uint8_t>(code)) == U' ' ? ' ' : static_cast<std::uint8_t>(code);
+    return codes;
+}
+
+std::array<GlyphBytes, 256> BuildGlyphs()
+{
+    std::array<GlyphBytes, 256> glyphs;
     for (int code = 0; code < 256; ++code) {
-        const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(code));
-        glyphs.DisplayCode[static_cast<std::size_t>(code)] = glyph == U' ' ? ' ' : static_cast<std::uint8_t>(code);
-        GlyphBytes& bytes = glyphs.Bytes[static_cast<std::size_t>(code)];
-        bytes.Length = static_cast<std::uint8_t>(EncodeUtf8(glyph, bytes.Bytes.data()));
+        GlyphBytes& bytes = glyphs[static_cast<std::size_t>(code)];
+        bytes.Length =
+            static_cast<std::uint8_t>(EncodeUtf8(Cp437ToUnicode(static_cast<std::uint8_t>(code)), bytes.Bytes.data()));
     }
     return glyphs;
 }
 
-const Glyphs TheGlyphs = BuildGlyphs();
-
 } // namespace
 
-CellLook LookOf(CellColours colours, const std::uint8_t* cell)
-{
-    const AttributeLook& look = AttributeLooks[static_cast<std::size_t>(colours)][cell[1]];
-    return {look.HidesText ? std::uint8_t(' ') : TheGlyphs.DisplayCode[cell[0]], look.Look};
-}
+const std::array<AttributeTable, 3> CellLookTables::Attributes = AttributeLooks();
+const std::array<std::uint8_t, 256> CellLookTables::DisplayCodes = BuildDisplayCodes();
+const std::array<GlyphBytes, 256> CellLookTables::Glyphs = BuildGlyphs();
 
 Rendition RenditionOf(CellColours colours, std::uint8_t attribute)
 {
-    return AttributeLooks[static_cast<std::size_t>(colours)][attribute].Look;
+    return CellLookTables::Attributes[static_cast<std::size_t>(colours)][attribute].Look;
 }
-
-const GlyphBytes& GlyphOf(std::uint8_t code) { return TheGlyphs.Bytes[code]; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Colours as the PC numbers them; -1 is the terminal's default.
@@ -31,13 +32,30 @@ enum class CellColours : std::uint8_t {
     Sixteen,      // sixteen foreground colours
 };
 
-// The look of one page cell, given by its character and attribute bytes.
-CellLook LookOf(CellColours colours, const std::uint8_t* cell);
-Rendition RenditionOf(CellColours colours, std::uint8_t attribute);
-
 // The UTF-8 bytes of the glyph a code shows.
 struct GlyphBytes {
     std::array<char, 4> Bytes{};
     std::uint8_t Length = 0;
 };
-const GlyphBytes& GlyphOf(std::uint8_t code);
+
+// The tables behind LookOf, which the presenter calls for every cell it weighs.
+namespace CellLookTables {
+struct AttributeLook {
+    Rendition Look;
+    bool HidesText = false; // monochrome attributes that show nothing
+};
+using AttributeTable = std::array<AttributeLook, 256>;
+extern const std::array<AttributeTable, 3> Attributes;   // by CellColours
+extern const std::array<std::uint8_t, 256> DisplayCodes; // a space for the codes that show as one
+extern const std::array<GlyphBytes, 256> Glyphs;
+} // namespace CellLookTables
+
+// The look of one page cell, given by its character and attribute bytes.
+inline CellLook LookOf(CellColours colours, const std::uint8_t* cell)
+{
+    const CellLookTables::AttributeLook& look = CellLookTables::Attributes[static_cast<std::size_t>(colours)][cell[1]];
+    return {look.HidesText ? std::uint8_t(' ') : CellLookTables::DisplayCodes[cell[0]], look.Look};
+}
+Rendition RenditionOf(CellColours colours, std::uint8_t attribute);
+
+inline const GlyphBytes& GlyphOf(std::uint8_t code) { return CellLookTables::Glyphs[code]; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 // The viewer repaints all 24 rows in video memory for a one-line move, and
 // what the terminal needs for that is one scroll and one row: the planner
@@ -592,14 +591,22 @@ void ClearTerminal(Update& u)
     s.RowBlank.fill(ErasedLook(u));
 }
 
-// The sequences for this origin: those of the capabilities where they were
-// placed there, else expanded here.
-const PlacedSequences& PlacedFor(const TerminalCapabilities& caps, const TerminalWindow& window,
-                                 std::optional<PlacedSequences>& scratch)
+void Plan(Update& u, const PageToShow& page)
 {
-    if (caps.Placed.OriginRow == window.OriginRow && caps.Placed.OriginColumn == window.OriginColumn)
-        return caps.Placed;
-    return scratch.emplace(SequencesPlacedAt(caps, window.OriginRow, window.OriginColumn));
+    if (!u.Shown.Valid) ClearTerminal(u);
+    u.Shown.Valid = true;
+    PresentPage(u, page.Cells);
+    if (page.CursorShown) MoveTo(u, page.CursorRow, page.CursorColumn);
+}
+
+// Capabilities placed at another origin: the sequences for this one are
+// expanded for the update, which costs more than the update itself.
+[[gnu::noinline]] void PlanElsewhere(ShownTerminal& shown, const PageToShow& page, const TerminalCapabilities& caps,
+                                     const TerminalWindow& window, ByteOutput& out)
+{
+    const PlacedSequences placed = SequencesPlacedAt(caps, window.OriginRow, window.OriginColumn);
+    Update u{shown, caps, placed, window, out};
+    Plan(u, page);
 }
 
 } // namespace
@@ -617,12 +624,12 @@ TerminalWindow WindowOfSize(int rows, int columns)
 void PlanUpdate(ShownTerminal& shown, const PageToShow& page, const TerminalCapabilities& capabilities,
                 const TerminalWindow& window, ByteOutput& out)
 {
-    std::optional<PlacedSequences> scratch;
-    Update u{shown, capabilities, PlacedFor(capabilities, window, scratch), window, out};
-    if (!shown.Valid) ClearTerminal(u);
-    shown.Valid = true;
-    PresentPage(u, page.Cells);
-    if (page.CursorShown) MoveTo(u, page.CursorRow, page.CursorColumn);
+    if (capabilities.Placed.OriginRow != window.OriginRow || capabilities.Placed.OriginColumn != window.OriginColumn) {
+        PlanElsewhere(shown, page, capabilities, window, out);
+        return;
+    }
+    Update u{shown, capabilities, capabilities.Placed, window, out};
+    Plan(u, page);
 }
 
 void PlanHandBack(ShownTerminal& shown, const TerminalCapabilities& capabilities, const TerminalWindow& window,
