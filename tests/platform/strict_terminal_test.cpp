@@ -43,6 +43,7 @@ const ScreenCase ScreenCases[] = {
     {"XenlLastCellScrollsOnlyAfter",   "xterm-256color", "a\x1b[3;5HXY", {"     ", "    X", "Y    "}, 2, 1},
     {"AmWithoutXenlWrapsAtOnce",       "ansi",           "\x1b[1;5HX",   {"    X", "     ", "     "}, 1, 0},
     {"AmWithoutXenlLastCellScrolls",   "ansi",           "a\x1b[3;5HX",  {"     ", "    X", "     "}, 2, 0},
+    {"AutoMarginsOffByMode",           "xterm-256color", "\x1b[?7l\x1b[1;4HXYZ", {"   XZ", "     ", "     "}, 0, 4},
     {"NoAmStaysAtTheLastColumn",       "xterm-256color", "\x1b[1;4HXYZ", {"   XZ", "     ", "     "}, 0, 4, Tweak::NoAutoMargins},
     {"LineFeedAtRegionBottomScrolls",  "xterm-256color", "\x1b[3;1Hzz\x1b[1;2r\x1b[2;1Ha\n", {"a    ", "     ", "zz   "}, 1, 1},
     {"LineFeedBelowRegionStays",       "xterm-256color", "\x1b[1;2r\x1b[3;1Ha\n", {"     ", "     ", "a    "}, 2, 1},
@@ -50,8 +51,8 @@ const ScreenCase ScreenCases[] = {
     {"ScrollRegionHomesTheCursor",     "xterm-256color", "\x1b[2;2H\x1b[2;3r", {"     ", "     ", "     "}, 0, 0},
     {"ScrollUpMovesTheRegion",         "xterm-256color", "a\x1b[2;1Hb\x1b[3;1Hc\x1b[2S", {"c    ", "     ", "     "}, 2, 1},
     {"ScrollDownMovesTheRegion",       "xterm-256color", "a\x1b[T",      {"     ", "a    ", "     "}, 0, 1},
-    {"InsertLineGoesToTheMargin",      "xterm-256color", "a\x1b[2;1Hb\x1b[1;3H\x1b[L", {"     ", "a    ", "b    "}, 0, 0},
-    {"DeleteLineGoesToTheMargin",      "xterm-256color", "a\x1b[2;1Hb\x1b[1;3H\x1b[M", {"b    ", "     ", "     "}, 0, 0},
+    {"InsertLineKeepsTheColumn",       "xterm-256color", "a\x1b[2;1Hb\x1b[1;3H\x1b[L", {"     ", "a    ", "b    "}, 0, 2},
+    {"DeleteLineKeepsTheColumn",       "xterm-256color", "a\x1b[2;1Hb\x1b[1;3H\x1b[M", {"b    ", "     ", "     "}, 0, 2},
     {"InsertCharacters",               "xterm-256color", "abcd\x1b[1;2H\x1b[2@", {"a  bc", "     ", "     "}, 0, 1},
     {"InsertMode",                     "xterm-256color", "abcd\x1b[1;2H\x1b[4hXY\x1b[4l", {"aXYbc", "     ", "     "}, 0, 3},
     {"EraseToLineEnd",                 "xterm-256color", "abcde\x1b[1;3H\x1b[K",  {"ab   ", "     ", "     "}, 0, 2},
@@ -102,7 +103,8 @@ const RefusalCase RefusalCases[] = {
     {"NoCursorReportQuery",         "xterm-256color", "a\x1b[6n",           "\\E[6n",         1},
     {"NoSaveCursor",                "xterm-256color", "\x1b" "7",           "ESC 7",          0},
     {"NoTitle",                     "xterm-256color", "\x1b]0;x\x07",       "OSC 0",          0},
-    {"NoAutoMarginMode",            "xterm-256color", "\x1b[?7l",           "CSI ?7l",        0},
+    {"NoReverseVideoMode",          "xterm-256color", "\x1b[?5h",           "CSI ?5h",        0},
+    {"NoAutoMarginModeOnScreen",    "screen",         "\x1b[?7l",           "CSI ?7l",        0},
     {"BrokenUtf8",                  "xterm-256color", "ab\xc3(",            "UTF-8",          2},
     {"RawC1Control",                "xterm-256color", "\x9b" "2J",          "starts no UTF-8", 0},
     {"C1ControlInUtf8",             "xterm-256color", "\xc2\x9b",           "C1",             0},
@@ -115,6 +117,12 @@ const RefusalCase RefusalCases[] = {
     {"LineDrawingText",             "xterm-256color", "\x1b(0q",            "line-drawing",   3},
     {"ShiftedOutText",              "screen",         "\x1b)0\x0eq",        "line-drawing",   4},
     {"AlternateFontText",           "ansi",           "\x1b[11mq",          "line-drawing",   5},
+    {"MoveUpPastTheRegionTop",      "xterm-256color", "\x1b[2;3r\x1b[2;1H\x1b[2A", "region's top", 12},
+    {"MoveDownPastTheRegionBottom", "xterm-256color", "\x1b[1;2r\x1b[5B",  "region's bottom", 6},
+    {"BackspaceAtTheFirstColumn",   "xterm-256color", "ab\r\b",           "backspace",      3},
+    {"InsertedWhereTheWrapWaits",   "xterm-256color", "\x1b[1;5HX\x1b[4hY", "wrap is pending", 11},
+    {"InsertedBlanksFillTheLine",   "xterm-256color", "abcd\x1b[1;2H\x1b[4@", "more blanks",    10},
+    {"MoreBlanksThanCellsMoved",    "xterm-256color", "abcd\x1b[1;2H\x1b[3@", "more blanks",    10},
     {"InsertLineOutsideRegion",     "xterm-256color", "\x1b[1;2r\x1b[3;1H\x1b[L", "outside",  12},
 };
 // clang-format on
@@ -130,7 +138,7 @@ struct LookCase {
 
 Rendition Look(Colour fore, Colour back) { return {fore, back}; }
 
-Rendition Plus(Rendition look, bool Rendition::* flag)
+Rendition Plus(Rendition look, bool Rendition::*flag)
 {
     look.*flag = true;
     return look;
@@ -211,8 +219,8 @@ TEST(StrictTerminal, UnknownEntryIsRefused)
 
 TEST(StrictTerminal, ShapesDropTheNumbersThatOnlyCount)
 {
-    const std::vector<std::string> expected = {"CSI H", "CSI 2J", "CSI 0K", "CSI ?25l", "CSI ?1049h", "SGR 0",
-                                               "SGR 38;5", "SGR 1",  "ESC (B", "^M",      "OSC 4",      "OSC P"};
+    const std::vector<std::string> expected = {"CSI H",    "CSI 2J", "CSI 0K", "CSI ?25l", "CSI ?1049h", "SGR 0",
+                                               "SGR 38;5", "SGR 1",  "ESC (B", "^M",       "OSC 4",      "OSC P"};
     EXPECT_EQ(ShapesOf("\x1b[12;40H\x1b[2J\x1b[K\x1b[?25l\x1b[?1049h\x1b[m\x1b[38;5;99;1m\x1b(B\r"
                        "\x1b]4;1;rgb:00/00/00\x1b\\\x1b]P1aabbcc"),
               expected);
@@ -225,7 +233,8 @@ TEST(StrictTerminal, ScreensAfterKnownBytes)
         Model model = ModelFor(c.Entry, 3, 5, c.With);
         Feed(model, c.Bytes);
         EXPECT_EQ(model.Failure, "");
-        for (int row = 0; row < 3; ++row) EXPECT_EQ(RowText(model, row), c.Rows[static_cast<std::size_t>(row)]) << row;
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(RowText(model, row), c.Rows[static_cast<std::size_t>(row)]) << row;
         EXPECT_EQ(model.CursorRow, c.CursorRow);
         EXPECT_EQ(model.CursorColumn, c.CursorColumn);
     }
@@ -256,7 +265,8 @@ TEST(StrictTerminal, CellsTakeThePenOrTheErase)
 TEST(StrictTerminal, SequencesSplitAcrossFeeds)
 {
     Model model = ModelFor("xterm-256color", 3, 5);
-    for (const std::string_view part : {"a\x1b", "[3", "1mb\xe2\x94", "\x80", "\x1b[6", "n"}) Feed(model, part);
+    for (const std::string_view part : {"a\x1b", "[3", "1mb\xe2\x94", "\x80", "\x1b[6", "n"})
+        Feed(model, part);
     EXPECT_EQ(RowText(model, 0), "ab─  ");
     EXPECT_EQ(Describe(CellAt(model, 0, 1).Look), Describe(Look(IndexedColour(1), Default)));
     EXPECT_EQ(model.FailureOffset, 10u) << model.Failure;

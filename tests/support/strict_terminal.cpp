@@ -19,27 +19,22 @@ struct Sequence {
     enum class Type : std::uint8_t { Control, Escape, Csi, Osc, Glyph, Invalid } Kind = Type::Invalid;
     char Final = 0;  // the control byte, or the sequence's last byte
     char Marker = 0; // a CSI's private marker: ? > < =
-    std::string Intermediates;
-    std::vector<int> Parameters; // -1 where left out
-    std::string Text;            // an OSC's body, or why the bytes are invalid
+    std::string Intermediates{};
+    std::vector<int> Parameters{}; // -1 where left out
+    std::string Text{};            // an OSC's body, or why the bytes are invalid
     char32_t Glyph = 0;
 };
 
 constexpr int Omitted = -1;
 constexpr std::size_t LongestSequence = 256;
 
-Sequence Invalid(std::string why)
-{
-    Sequence sequence;
-    sequence.Text = std::move(why);
-    return sequence;
-}
+using Type = Sequence::Type;
+
+Sequence Invalid(std::string why) { return {.Text = std::move(why)}; }
 
 Sequence ControlSequence(const std::string& body, char final)
 {
-    Sequence sequence;
-    sequence.Kind = Sequence::Type::Csi;
-    sequence.Final = final;
+    Sequence sequence{.Kind = Type::Csi, .Final = final};
     std::size_t at = 0;
     if (!body.empty() && std::strchr("<=>?", body[0]) != nullptr) sequence.Marker = body[at++];
     int value = Omitted;
@@ -63,16 +58,6 @@ Sequence ControlSequence(const std::string& body, char final)
     return sequence;
 }
 
-Sequence OperatingCommand(std::string text)
-{
-    Sequence sequence;
-    sequence.Kind = Sequence::Type::Osc;
-    sequence.Text = std::move(text);
-    return sequence;
-}
-
-bool IsHex(unsigned char c) { return std::isxdigit(c) != 0; }
-
 // Takes one byte; True with Out set when it ends a sequence or a glyph.
 bool ParseByte(Model& m, unsigned char byte, Sequence& out)
 {
@@ -82,13 +67,8 @@ bool ParseByte(Model& m, unsigned char byte, Sequence& out)
         m.State = Parse::Ground;
         return true;
     };
-    const auto simple = [&](Sequence::Type kind, char final, std::string intermediates = {}) {
-        Sequence sequence;
-        sequence.Kind = kind;
-        sequence.Final = final;
-        sequence.Intermediates = std::move(intermediates);
-        return finish(std::move(sequence));
-    };
+    const auto command = [&](std::string text) { return finish({.Kind = Type::Osc, .Text = std::move(text)}); };
+    const char c = static_cast<char>(byte);
     if (m.State != Parse::Ground && m.State != Parse::Utf8 && m.Pending.size() > LongestSequence)
         return finish(Invalid("a sequence that does not end"));
     switch (m.State) {
@@ -98,13 +78,8 @@ bool ParseByte(Model& m, unsigned char byte, Sequence& out)
             m.State = Parse::Escape;
             return false;
         }
-        if (byte < 0x20) return simple(Sequence::Type::Control, static_cast<char>(byte));
-        if (byte < 0x7f) {
-            out = {};
-            out.Kind = Sequence::Type::Glyph;
-            out.Glyph = byte;
-            return true;
-        }
+        if (byte < 0x20) return finish({.Kind = Type::Control, .Final = c});
+        if (byte < 0x7f) return finish({.Kind = Type::Glyph, .Glyph = byte});
         if (byte >= 0xc2 && byte <= 0xf4) {
             m.Needed = byte < 0xe0 ? 1 : byte < 0xf0 ? 2 : 3;
             m.Least = m.Needed == 1 ? 0x80 : m.Needed == 2 ? 0x800 : 0x10000;
@@ -120,32 +95,30 @@ bool ParseByte(Model& m, unsigned char byte, Sequence& out)
         if (m.Partial < m.Least || m.Partial > 0x10ffff || (m.Partial >= 0xd800 && m.Partial < 0xe000))
             return finish(Invalid("an overlong or impossible UTF-8 character"));
         if (m.Partial < 0xa0) return finish(Invalid("a C1 control in UTF-8"));
-        out = {};
-        out.Kind = Sequence::Type::Glyph;
-        out.Glyph = m.Partial;
-        m.State = Parse::Ground;
-        return true;
+        return finish({.Kind = Type::Glyph, .Glyph = m.Partial});
     case Parse::Escape:
         m.Pending.clear();
-        if (byte == '[') m.State = Parse::Csi;
-        else if (byte == ']') m.State = Parse::Osc;
+        if (byte == '[')
+            m.State = Parse::Csi;
+        else if (byte == ']')
+            m.State = Parse::Osc;
         else if (byte == '(' || byte == ')') {
-            m.Pending = static_cast<char>(byte);
+            m.Pending = c;
             m.State = Parse::Charset;
         } else if (byte >= 0x30 && byte <= 0x7e)
-            return simple(Sequence::Type::Escape, static_cast<char>(byte));
+            return finish({.Kind = Type::Escape, .Final = c});
         else
             return finish(Invalid("an escape sequence of a form the model does not know"));
         return false;
     case Parse::Charset:
         if (byte < 0x30 || byte > 0x7e) return finish(Invalid("a character set designation cut short"));
-        return simple(Sequence::Type::Escape, static_cast<char>(byte), m.Pending);
+        return finish({.Kind = Type::Escape, .Final = c, .Intermediates = m.Pending});
     case Parse::Csi:
         if (byte >= 0x20 && byte <= 0x3f) {
-            m.Pending += static_cast<char>(byte);
+            m.Pending += c;
             return false;
         }
-        if (byte >= 0x40 && byte <= 0x7e) return finish(ControlSequence(m.Pending, static_cast<char>(byte)));
+        if (byte >= 0x40 && byte <= 0x7e) return finish(ControlSequence(m.Pending, c));
         return finish(Invalid("a control sequence cut short"));
     case Parse::Osc:
         // The Linux console's palette settings have no terminator.
@@ -154,34 +127,29 @@ bool ParseByte(Model& m, unsigned char byte, Sequence& out)
             m.State = Parse::ConsoleEntry;
             return false;
         }
-        if (m.Pending.empty() && byte == 'R') return finish(OperatingCommand("R"));
-        if (byte == 0x07) return finish(OperatingCommand(m.Pending));
+        if (m.Pending.empty() && byte == 'R') return command("R");
+        if (byte == 0x07) return command(m.Pending);
         if (byte == 0x1b) {
             m.State = Parse::OscEscape;
             return false;
         }
         if (byte < 0x20 || byte >= 0x7f) return finish(Invalid("an operating system command cut short"));
-        m.Pending += static_cast<char>(byte);
+        m.Pending += c;
         return false;
     case Parse::OscEscape:
         if (byte != '\\') return finish(Invalid("an operating system command cut short"));
-        return finish(OperatingCommand(m.Pending));
-    case Parse::ConsoleEntry: {
-        if (!IsHex(byte)) return finish(Invalid("a console palette entry that is not seven hex digits"));
-        m.Pending += static_cast<char>(byte);
-        if (m.Pending.size() < 8) return false;
-        return finish(OperatingCommand(m.Pending));
-    }
+        return command(m.Pending);
+    case Parse::ConsoleEntry:
+        if (std::isxdigit(byte) == 0) return finish(Invalid("a console palette entry that is not seven hex digits"));
+        m.Pending += c;
+        return m.Pending.size() == 8 ? command(m.Pending) : false;
     }
     return false;
 }
 
 // ---- Shapes: what a sequence is, with the numbers that only count dropped ------
 
-std::string ControlName(char c)
-{
-    return std::string("^") + static_cast<char>((c + 64) & 0x7f);
-}
+std::string ControlName(char c) { return std::string("^") + static_cast<char>((c + 64) & 0x7f); }
 
 std::string SelectName(const char* prefix, int value, char final)
 {
@@ -208,21 +176,22 @@ std::vector<std::string> ShapesFor(const Sequence& s)
 {
     const int first = s.Parameters.empty() || s.Parameters[0] == Omitted ? 0 : s.Parameters[0];
     switch (s.Kind) {
-    case Sequence::Type::Control: return {ControlName(s.Final)};
-    case Sequence::Type::Escape: return {"ESC " + s.Intermediates + s.Final};
-    case Sequence::Type::Osc: {
+    case Type::Control: return {ControlName(s.Final)};
+    case Type::Escape: return {"ESC " + s.Intermediates + s.Final};
+    case Type::Osc: {
         const std::string_view text = s.Text;
         return {"OSC " + std::string(text.substr(0, text.starts_with('P') ? 1 : text.find(';')))};
     }
-    case Sequence::Type::Csi: break;
-    case Sequence::Type::Glyph:
-    case Sequence::Type::Invalid: return {};
+    case Type::Csi: break;
+    case Type::Glyph:
+    case Type::Invalid: return {};
     }
     const std::string prefix = "CSI " + (s.Marker ? std::string(1, s.Marker) : std::string()) + s.Intermediates;
     if (s.Final == 'm' && s.Marker == 0 && s.Intermediates.empty()) return RenditionShapes(s.Parameters);
     if ((s.Final == 'h' || s.Final == 'l') && s.Intermediates.empty()) {
         std::vector<std::string> shapes;
-        for (const int mode : s.Parameters) shapes.push_back(SelectName(prefix.c_str(), mode, s.Final));
+        for (const int mode : s.Parameters)
+            shapes.push_back(SelectName(prefix.c_str(), mode, s.Final));
         return shapes;
     }
     if ((s.Final == 'J' || s.Final == 'K' || s.Final == 't') && s.Marker == 0)
@@ -256,7 +225,8 @@ void Fail(Model& m, const std::string& what)
 void EraseCells(Model& m, int row, int from, int to) // [from, to)
 {
     const Cell blank = Blank(m);
-    for (int c = std::max(from, 0); c < std::min(to, m.Columns); ++c) At(m, row, c) = blank;
+    for (int c = std::max(from, 0); c < std::min(to, m.Columns); ++c)
+        At(m, row, c) = blank;
 }
 
 // Rows Top..Bottom move up by Count (down where negative); the rows left
@@ -271,7 +241,8 @@ void ScrollRows(Model& m, int top, int bottom, int count)
     else
         std::copy_backward(row(top), row(bottom + 1 + count), row(bottom + 1));
     const int vacated = count > 0 ? bottom - count + 1 : top;
-    for (int r = vacated; r < vacated + std::abs(count); ++r) EraseCells(m, r, 0, m.Columns);
+    for (int r = vacated; r < vacated + std::abs(count); ++r)
+        EraseCells(m, r, 0, m.Columns);
 }
 
 void Index(Model& m)
@@ -294,6 +265,8 @@ void WriteGlyph(Model& m, char32_t glyph)
 {
     if (m.AlternateFont || (m.ShiftedOut ? m.LineDrawingG1 : m.LineDrawingG0))
         return Fail(m, "text written in the line-drawing character set");
+    // Terminals differ on whether the glyph that wraps is inserted.
+    if (m.WrapPending && m.InsertMode) return Fail(m, "a glyph inserted where the wrap is pending");
     if (m.WrapPending) {
         m.WrapPending = false;
         m.CursorColumn = 0;
@@ -334,38 +307,47 @@ bool ExtendedColour(const std::vector<int>& p, std::size_t& i, Colour& colour)
 
 void SetRendition(Model& m, const std::vector<int>& parameters)
 {
-    std::vector<int> p = parameters;
-    if (p.empty()) p.push_back(0);
+    const std::vector<int> p = parameters.empty() ? std::vector<int>{0} : parameters;
     Rendition& pen = m.Pen;
     for (std::size_t i = 0; i < p.size(); ++i) {
-        const int n = p[i] == Omitted ? 0 : p[i];
-        if (n == 0) pen = {};
-        else if (n == 1) pen.Bold = true;
-        else if (n == 2) pen.Dim = true;
-        else if (n == 3) pen.Italic = true;
-        else if (n == 4) pen.Underline = true;
-        else if (n == 5) pen.Blink = true;
-        else if (n == 7) pen.Reverse = true;
-        else if (n == 8) pen.Invisible = true;
-        else if (n == 10 || n == 11) m.AlternateFont = n == 11;
-        else if (n == 22) pen.Bold = pen.Dim = false;
-        else if (n == 23) pen.Italic = false;
-        else if (n == 24) pen.Underline = false;
-        else if (n == 25) pen.Blink = false;
-        else if (n == 27) pen.Reverse = false;
-        else if (n == 28) pen.Invisible = false;
-        else if (n >= 30 && n <= 37) pen.Fore = IndexedColour(n - 30);
-        else if (n == 39) pen.Fore = {};
-        else if (n >= 40 && n <= 47) pen.Back = IndexedColour(n - 40);
-        else if (n == 49) pen.Back = {};
-        else if (n >= 90 && n <= 97 && m.Entry.LinuxConsole) {
-            pen.Fore = IndexedColour(n - 90);
-            pen.Bold = true;
-        } else if (n >= 90 && n <= 97) pen.Fore = IndexedColour(n - 90 + 8);
-        else if (n >= 100 && n <= 107) pen.Back = IndexedColour(n - 100 + 8);
-        else if ((n == 38 && ExtendedColour(p, i, pen.Fore)) || (n == 48 && ExtendedColour(p, i, pen.Back))) {
-        } else
-            return Fail(m, "SGR " + std::to_string(n) + " is not one the model knows");
+        const int n = std::max(p[i], 0);
+        switch (n) {
+        case 0: pen = {}; break;
+        case 1: pen.Bold = true; break;
+        case 2: pen.Dim = true; break;
+        case 3: pen.Italic = true; break;
+        case 4: pen.Underline = true; break;
+        case 5: pen.Blink = true; break;
+        case 7: pen.Reverse = true; break;
+        case 8: pen.Invisible = true; break;
+        case 10: m.AlternateFont = false; break;
+        case 11: m.AlternateFont = true; break;
+        case 22: pen.Bold = pen.Dim = false; break;
+        case 23: pen.Italic = false; break;
+        case 24: pen.Underline = false; break;
+        case 25: pen.Blink = false; break;
+        case 27: pen.Reverse = false; break;
+        case 28: pen.Invisible = false; break;
+        case 39: pen.Fore = {}; break;
+        case 49: pen.Back = {}; break;
+        case 38:
+        case 48:
+            if (!ExtendedColour(p, i, n == 38 ? pen.Fore : pen.Back)) return Fail(m, "SGR 38 or 48 cut short");
+            break;
+        default:
+            // The console's bright foregrounds are its bold intensity.
+            if (n >= 90 && n <= 97 && m.Entry.LinuxConsole) pen.Bold = true;
+            if (n >= 30 && n <= 37)
+                pen.Fore = IndexedColour(n - 30);
+            else if (n >= 40 && n <= 47)
+                pen.Back = IndexedColour(n - 40);
+            else if (n >= 90 && n <= 97)
+                pen.Fore = IndexedColour(n - 90 + (m.Entry.LinuxConsole ? 0 : 8));
+            else if (n >= 100 && n <= 107)
+                pen.Back = IndexedColour(n - 100 + 8);
+            else
+                return Fail(m, "SGR " + std::to_string(n) + " is not one the model knows");
+        }
     }
 }
 
@@ -374,10 +356,9 @@ void SetRendition(Model& m, const std::vector<int>& parameters)
 bool Accepted(const Model& m, const std::string& shape)
 {
     // Mouse reporting is harmless wherever the terminal does not report.
-    static const std::set<std::string> Always = {"CSI ?9h",    "CSI ?9l",    "CSI ?1000h", "CSI ?1000l",
-                                                 "CSI ?1002h", "CSI ?1002l", "CSI ?1003h", "CSI ?1003l",
-                                                 "CSI ?1005h", "CSI ?1005l", "CSI ?1006h", "CSI ?1006l",
-                                                 "CSI ?1015h", "CSI ?1015l"};
+    static const std::set<std::string> Always = {"CSI ?9h",    "CSI ?9l",    "CSI ?1000h", "CSI ?1000l", "CSI ?1002h",
+                                                 "CSI ?1002l", "CSI ?1003h", "CSI ?1003l", "CSI ?1005h", "CSI ?1005l",
+                                                 "CSI ?1006h", "CSI ?1006l", "CSI ?1015h", "CSI ?1015l"};
     const Quirks& q = m.Entry;
     if (q.Declared.count(shape) || Always.count(shape)) return true;
     if (q.DirectColour && (shape == "SGR 38;2" || shape == "SGR 48;2")) return true;
@@ -391,7 +372,11 @@ void Control(Model& m, char c)
 {
     switch (c) {
     case '\a': ++m.Bells; return;
-    case '\b': m.CursorColumn = std::max(m.CursorColumn - 1, 0); return;
+    case '\b':
+        // Some terminals go back up a wrapped line from there.
+        if (m.CursorColumn == 0) return Fail(m, "a backspace at the first column");
+        --m.CursorColumn;
+        return;
     case '\t': m.CursorColumn = std::min((m.CursorColumn / 8 + 1) * 8, m.Columns - 1); return;
     case '\n': Index(m); return;
     case '\r': m.CursorColumn = 0; return;
@@ -404,25 +389,33 @@ void Control(Model& m, char c)
 void Escape(Model& m, const Sequence& s)
 {
     const std::string name = s.Intermediates + s.Final;
-    if (name == "M") ReverseIndex(m);
-    else if (name == "D") Index(m);
+    if (name == "M")
+        ReverseIndex(m);
+    else if (name == "D")
+        Index(m);
     else if (name == "E") {
         m.CursorColumn = 0;
         Index(m);
     } else if (name == "=" || name == ">") {
         // the keypad's mode: nothing on the screen
-    } else if (name == "(B" || name == "(0") m.LineDrawingG0 = s.Final == '0';
-    else if (name == ")B" || name == ")0") m.LineDrawingG1 = s.Final == '0';
-    else Fail(m, "ESC " + name + " is not one the model knows");
+    } else if (name == "(B" || name == "(0")
+        m.LineDrawingG0 = s.Final == '0';
+    else if (name == ")B" || name == ")0")
+        m.LineDrawingG1 = s.Final == '0';
+    else
+        Fail(m, "ESC " + name + " is not one the model knows");
 }
 
 void SetMode(Model& m, char marker, int mode, bool on)
 {
-    if (marker == 0 && mode == 4) m.InsertMode = on;
+    if (marker == 0 && mode == 4)
+        m.InsertMode = on;
     else if (marker == 0 && mode == 34) {
         // screen's cursor emphasis
-    } else if (marker == '?' && mode == 25) m.CursorVisible = on;
-    else if (marker == '?' && mode == 7) m.Entry.AutoMargins = on;
+    } else if (marker == '?' && mode == 25)
+        m.CursorVisible = on;
+    else if (marker == '?' && mode == 7)
+        m.Entry.AutoMargins = on;
     else if (marker == '?' && mode == 1049) {
         if (on == m.AlternateScreen) return;
         if (on) {
@@ -430,7 +423,8 @@ void SetMode(Model& m, char marker, int mode, bool on)
             m.SavedColumn = m.CursorColumn;
         }
         std::swap(m.Cells, m.OtherScreen);
-        if (on) std::fill(m.Cells.begin(), m.Cells.end(), Cell{});
+        if (on)
+            std::fill(m.Cells.begin(), m.Cells.end(), Cell{});
         else {
             m.CursorRow = m.SavedRow;
             m.CursorColumn = m.SavedColumn;
@@ -463,15 +457,25 @@ void ControlSequence(Model& m, const Sequence& s)
     const bool inRegion = m.CursorRow >= m.RegionTop && m.CursorRow <= m.RegionBottom;
     if (s.Final == 'm' && s.Marker == 0) return SetRendition(m, s.Parameters);
     if ((s.Final == 'h' || s.Final == 'l') && s.Marker != '>') {
-        for (const int mode : s.Parameters) SetMode(m, s.Marker, mode, s.Final == 'h');
+        for (const int mode : s.Parameters)
+            SetMode(m, s.Marker, mode, s.Final == 'h');
         return;
     }
     if (s.Marker == '?' && s.Final == 'c') return; // the Linux console's cursor shape
     if (s.Marker != 0 || !s.Intermediates.empty()) return Fail(m, "a control sequence the model does not know");
     const Cell blank = Blank(m);
     switch (s.Final) {
-    case 'A': m.CursorRow = std::max(m.CursorRow - count, m.CursorRow >= m.RegionTop ? m.RegionTop : 0); return;
-    case 'B': m.CursorRow = std::min(m.CursorRow + count, m.CursorRow <= m.RegionBottom ? m.RegionBottom : m.Rows - 1); return;
+    // Some terminals stop a move up or down at the region's margin, some do not.
+    case 'A':
+        if (m.CursorRow >= m.RegionTop && m.CursorRow - count < m.RegionTop && m.RegionTop > 0)
+            return Fail(m, "a move up past the scroll region's top");
+        m.CursorRow = std::max(m.CursorRow - count, 0);
+        return;
+    case 'B':
+        if (m.CursorRow <= m.RegionBottom && m.CursorRow + count > m.RegionBottom && m.RegionBottom < m.Rows - 1)
+            return Fail(m, "a move down past the scroll region's bottom");
+        m.CursorRow = std::min(m.CursorRow + count, m.Rows - 1);
+        return;
     case 'C': m.CursorColumn = std::min(m.CursorColumn + count, m.Columns - 1); return;
     case 'D': m.CursorColumn = std::max(m.CursorColumn - count, 0); return;
     case 'I': m.CursorColumn = std::min((m.CursorColumn / 8 + count) * 8, m.Columns - 1); return;
@@ -489,12 +493,19 @@ void ControlSequence(Model& m, const Sequence& s)
         std::fill(m.Cells.begin() + (m.CursorRow + 1) * m.Columns, m.Cells.end(), blank);
         return;
     case 'K':
-        if (parameter(0, 0) == 0) EraseCells(m, m.CursorRow, m.CursorColumn, m.Columns);
-        else if (parameter(0, 0) == 1) EraseCells(m, m.CursorRow, 0, m.CursorColumn + 1);
-        else break;
+        if (parameter(0, 0) == 0)
+            EraseCells(m, m.CursorRow, m.CursorColumn, m.Columns);
+        else if (parameter(0, 0) == 1)
+            EraseCells(m, m.CursorRow, 0, m.CursorColumn + 1);
+        else
+            break;
         return;
     case 'X': EraseCells(m, m.CursorRow, m.CursorColumn, m.CursorColumn + count); return;
     case '@': {
+        // tmux clears only as many cells as it moves on: more blanks than
+        // that leave some of the old cells standing.
+        if (2 * count > m.Columns - m.CursorColumn)
+            return Fail(m, "an insertion of more blanks than the cells it moves on");
         const auto row = m.Cells.begin() + m.CursorRow * m.Columns;
         const int moved = std::max(m.Columns - m.CursorColumn - count, 0);
         std::copy_backward(row + m.CursorColumn, row + m.CursorColumn + moved, row + m.Columns);
@@ -518,7 +529,6 @@ void ControlSequence(Model& m, const Sequence& s)
         // Terminals differ outside the region: some ignore it, some do not.
         if (!inRegion) return Fail(m, "a line inserted or deleted outside the scroll region");
         ScrollRows(m, m.CursorRow, m.RegionBottom, s.Final == 'M' ? count : -count);
-        m.CursorColumn = 0;
         return;
     case 't':
         if (parameter(0, 0) == 8 || parameter(0, 0) == 22 || parameter(0, 0) == 23) return; // the window, the title
@@ -530,16 +540,20 @@ void ControlSequence(Model& m, const Sequence& s)
 
 void Operating(Model& m, const Sequence& s)
 {
-    if (s.Text.starts_with('P')) ++m.PaletteLoads;
-    else if (s.Text == "R") ++m.PaletteResets;
-    else if (!s.Text.starts_with("4;") && s.Text != "104") Fail(m, "an operating system command the model does not know");
+    if (s.Text.starts_with('P'))
+        ++m.PaletteLoads;
+    else if (s.Text == "R")
+        ++m.PaletteResets;
+    else if (!s.Text.starts_with("4;") && s.Text != "104")
+        Fail(m, "an operating system command the model does not know");
 }
 
 std::string Printable(std::string_view bytes)
 {
     std::string text;
     for (const unsigned char c : bytes) {
-        if (c == 0x1b) text += "\\E";
+        if (c == 0x1b)
+            text += "\\E";
         else if (c < 0x20 || c >= 0x7f) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
@@ -555,27 +569,26 @@ std::string Printable(std::string_view bytes)
 bool KeepsWrap(const Sequence& s)
 {
     switch (s.Kind) {
-    case Sequence::Type::Osc: return true;
-    case Sequence::Type::Csi: return s.Final == 'm' || s.Final == 'h' || s.Final == 'l' || s.Final == 'c' || s.Final == 't';
-    case Sequence::Type::Escape: return !s.Intermediates.empty() || s.Final == '=' || s.Final == '>';
-    case Sequence::Type::Control: return s.Final == '\a' || s.Final == 0x0e || s.Final == 0x0f;
+    case Type::Osc: return true;
+    case Type::Csi: return s.Final == 'm' || s.Final == 'h' || s.Final == 'l' || s.Final == 'c' || s.Final == 't';
+    case Type::Escape: return !s.Intermediates.empty() || s.Final == '=' || s.Final == '>';
+    case Type::Control: return s.Final == '\a' || s.Final == 0x0e || s.Final == 0x0f;
     default: return false;
     }
 }
 
 void Perform(Model& m, const Sequence& s, std::string_view raw)
 {
-    if (s.Kind == Sequence::Type::Invalid) return Fail(m, s.Text + " (" + Printable(raw) + ")");
-    if (s.Kind == Sequence::Type::Glyph) return WriteGlyph(m, s.Glyph);
+    if (s.Kind == Type::Invalid) return Fail(m, s.Text + " (" + Printable(raw) + ")");
+    if (s.Kind == Type::Glyph) return WriteGlyph(m, s.Glyph);
     for (const std::string& shape : ShapesFor(s))
-        if (!Accepted(m, shape))
-            return Fail(m, shape + " (" + Printable(raw) + ") is not declared by " + m.Entry.Name);
+        if (!Accepted(m, shape)) return Fail(m, shape + " (" + Printable(raw) + ") is not declared by " + m.Entry.Name);
     if (!KeepsWrap(s)) m.WrapPending = false;
     switch (s.Kind) {
-    case Sequence::Type::Control: return Control(m, s.Final);
-    case Sequence::Type::Escape: return Escape(m, s);
-    case Sequence::Type::Csi: return ControlSequence(m, s);
-    case Sequence::Type::Osc: return Operating(m, s);
+    case Type::Control: return Control(m, s.Final);
+    case Type::Escape: return Escape(m, s);
+    case Type::Csi: return ControlSequence(m, s);
+    case Type::Osc: return Operating(m, s);
     default: return;
     }
 }
@@ -621,7 +634,8 @@ const char* StringCapability(const char* name)
 void Declare(Quirks& quirks, const char* text)
 {
     if (text == nullptr) return;
-    for (const std::string& shape : ShapesOf(WithoutDelays(text))) quirks.Declared.insert(shape);
+    for (const std::string& shape : ShapesOf(WithoutDelays(text)))
+        quirks.Declared.insert(shape);
 }
 
 } // namespace
@@ -633,7 +647,8 @@ std::vector<std::string> ShapesOf(std::string_view bytes)
     for (const char c : bytes) {
         Sequence s;
         if (ParseByte(parser, static_cast<unsigned char>(c), s))
-            for (std::string& shape : ShapesFor(s)) shapes.push_back(std::move(shape));
+            for (std::string& shape : ShapesFor(s))
+                shapes.push_back(std::move(shape));
     }
     return shapes;
 }
@@ -665,7 +680,8 @@ bool QuirksOf(const char* name, Quirks& quirks, std::string& error)
     const int colours = std::min(tigetnum("colors"), 256);
     for (const char* colourName : {"setaf", "setab", "setf", "setb"}) {
         const char* text = StringCapability(colourName);
-        for (int colour = 0; text != nullptr && colour < colours; ++colour) Declare(quirks, tiparm(text, colour));
+        for (int colour = 0; text != nullptr && colour < colours; ++colour)
+            Declare(quirks, tiparm(text, colour));
     }
     // sgr with each of its nine attributes alone, and with none.
     if (const char* sgr = StringCapability("sgr"); sgr != nullptr)
@@ -706,7 +722,8 @@ void Resize(Model& m, int rowCount, int columnCount)
         std::vector<Cell> grown(static_cast<std::size_t>(rowCount * columnCount));
         for (int r = 0; r < std::min(rowCount, m.Rows); ++r)
             for (int c = 0; c < std::min(columnCount, m.Columns); ++c)
-                grown[static_cast<std::size_t>(r * columnCount + c)] = cells[static_cast<std::size_t>(r * m.Columns + c)];
+                grown[static_cast<std::size_t>(r * columnCount + c)] =
+                    cells[static_cast<std::size_t>(r * m.Columns + c)];
         return grown;
     };
     m.Cells = resized(m.Cells);
@@ -730,8 +747,10 @@ std::string RowText(const Model& m, int row)
     std::string text;
     for (int c = 0; c < m.Columns; ++c) {
         const char32_t g = CellAt(m, row, c).Glyph;
-        if (g < 0x80) text += static_cast<char>(g);
-        else if (g < 0x800) text += {static_cast<char>(0xc0 | g >> 6), static_cast<char>(0x80 | (g & 0x3f))};
+        if (g < 0x80)
+            text += static_cast<char>(g);
+        else if (g < 0x800)
+            text += {static_cast<char>(0xc0 | g >> 6), static_cast<char>(0x80 | (g & 0x3f))};
         else if (g < 0x10000)
             text += {static_cast<char>(0xe0 | g >> 12), static_cast<char>(0x80 | (g >> 6 & 0x3f)),
                      static_cast<char>(0x80 | (g & 0x3f))};
@@ -752,9 +771,9 @@ std::string Describe(const Rendition& look)
         return std::string(rgb);
     };
     std::string text = colour(look.Fore) + " on " + colour(look.Back);
-    const std::pair<bool, const char*> flags[] = {{look.Bold, " bold"},           {look.Dim, " dim"},
-                                                  {look.Italic, " italic"},       {look.Underline, " underline"},
-                                                  {look.Blink, " blink"},         {look.Reverse, " reverse"},
+    const std::pair<bool, const char*> flags[] = {{look.Bold, " bold"},          {look.Dim, " dim"},
+                                                  {look.Italic, " italic"},      {look.Underline, " underline"},
+                                                  {look.Blink, " blink"},        {look.Reverse, " reverse"},
                                                   {look.Invisible, " invisible"}};
     for (const auto& [on, name] : flags)
         if (on) text += name;

@@ -102,7 +102,7 @@ struct Model {
 
     // The parser's state between feeds: a sequence may be split.
     enum class Parse : std::uint8_t { Ground, Escape, Charset, Csi, Osc, OscEscape, ConsoleEntry, Utf8 } State{};
-    std::string Pending;            // the sequence so far
+    std::string Pending;           // the sequence so far
     std::string Raw;               // its bytes, for messages
     std::size_t SequenceStart = 0; // its offset
     char32_t Partial = 0;
