@@ -107,8 +107,10 @@ struct TerminalCapabilities {
 // The capabilities of the entry that is loaded now (by setupterm or newterm),
 // named Name.
 TerminalCapabilities ReadTerminalCapabilities(const char* name, const ColourWishes& wishes);
-// Loads entry Name and reads it; the entry stays the current one, for the
-// padding that tputs works out from it. False when the system does not know Name.
+// Loads entry Name and reads it, for tests and tools: the entry stays the
+// current one, for the padding tputs works out from it, and the one loaded
+// before is deleted, so not while curses holds the terminal. False when the
+// system does not know Name.
 bool LoadTerminalCapabilities(const char* name, const ColourWishes& wishes, TerminalCapabilities& capabilities);
 // Expands what depends on the page's origin.
 PlacedSequences SequencesPlacedAt(const TerminalCapabilities& capabilities, int originRow, int originColumn);
@@ -152,7 +154,8 @@ inline void PutByte(ByteOutput& out, char c)
     out.Data[out.Length++] = c;
 }
 void PutBytes(ByteOutput& out, std::string_view bytes);
-// A string as terminfo gives it, its delays turned into padding.
+// A string as terminfo gives it, its delays turned into padding by tputs, as
+// the entry that is loaded has them.
 void PutCapability(ByteOutput& out, const char* text);
 void PutSequence(ByteOutput& out, const Sequence& sequence);
 // What is held goes to Drain.

@@ -1,7 +1,9 @@
 // The update planner: from what the terminal shows and the page it is to
 // show, the bytes that get it there, and what it shows then. A pure function
 // of its arguments: the terminal's capabilities, the window's size and where
-// the page stands in it come in, nothing is read from elsewhere.
+// the page stands in it come in, nothing is read from elsewhere (but for the
+// delays some entries write into their sequences, which tputs turns into
+// padding for the entry that is loaded).
 #pragma once
 
 #include "platform/shown_terminal.h"
