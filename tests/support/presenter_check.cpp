@@ -353,6 +353,20 @@ std::string RunStep(PresenterCheck& check, Scenario& s, const Chooser& choose)
         s.CursorColumn = choose(TextColumns);
         step = s.CursorShown ? "the cursor at " + std::to_string(s.CursorRow) + "," + std::to_string(s.CursorColumn)
                              : "the cursor hidden";
+    } else if (kind < 97) {
+        // Given back, as for the size notice or a stop, and taken again.
+        ByteOutput out{check.Buffer.data(), check.Buffer.size(), 0, 0, nullptr};
+        PlanHandBack(check.Shown, check.Caps, check.Window, out);
+        const std::string_view sent(check.Buffer.data(), out.Length);
+        st::Model& terminal = check.Terminal;
+        st::Feed(terminal, sent);
+        if (!terminal.Failure.empty())
+            return "the hand-back: the terminal refused " + Printable(sent) + ": " + terminal.Failure;
+        if (terminal.RegionTop != 0 || terminal.RegionBottom != terminal.Rows - 1 || !(terminal.Pen == st::Rendition{}))
+            return "the hand-back left the scroll region at " + std::to_string(terminal.RegionTop) + "-" +
+                   std::to_string(terminal.RegionBottom) + " and the pen " + st::Describe(terminal.Pen) + ": " +
+                   Printable(sent);
+        step = "the terminal given back and taken again";
     } else {
         const auto& size = WindowSizes[static_cast<std::size_t>(choose(WindowSizes.size()))];
         ResizeCheck(check, size[0], size[1]);
