@@ -8,7 +8,7 @@
 //
 //   terminal_bench [--reader PATH] [--magazine DIR] [--article FILE] [--idle-seconds S]
 //                  [--start-ups N] [--readme FILE] [--micro FILE] [--strict]
-//                  [--term NAME] [--colorterm VALUE]
+//                  [--term NAME] [--colorterm VALUE] [--terminal-palette]
 #include "app/issue_contents.h"
 #include "app/issues/all_issues.h"
 #include "bench/pty_session.h"
@@ -49,6 +49,7 @@ struct BenchOptions {
     // The terminal both programs are told they run in; COLORTERM is for the reader's colours.
     std::string Term = "xterm-256color";
     std::string ColourTerm; // empty: unset
+    bool TerminalPalette = false; // the reader keeps the terminal's sixteen colours
 };
 
 BenchOptions Options;
@@ -299,7 +300,9 @@ std::vector<std::pair<std::string, std::string>> TerminalEnvironment()
 
 void StartReader(PtySession& session)
 {
-    if (!StartSession(session, {{Options.Reader}, Options.Magazine, TerminalEnvironment(), ProgramCpu}))
+    std::vector<std::string> argv = {Options.Reader};
+    if (Options.TerminalPalette) argv.push_back("--terminal-palette");
+    if (!StartSession(session, {argv, Options.Magazine, TerminalEnvironment(), ProgramCpu}))
         Fail("cannot start " + Options.Reader);
 }
 
@@ -537,6 +540,7 @@ std::string RunDescription()
            MoveSequenceText() + "; " + std::to_string(Options.IdleSeconds) +
            " s of idling, " + std::to_string(Options.StartUps) + " start-ups each; TERM=" + Options.Term +
            (Options.ColourTerm.empty() ? std::string() : " COLORTERM=" + Options.ColourTerm) +
+           (Options.TerminalPalette ? "; the reader with --terminal-palette" : "") +
            (ProgramCpu >= 0 ? "; the programs on CPU " + std::to_string(ProgramCpu) + ", the benchmark on CPU " +
                                   std::to_string(BenchCpu)
                             : std::string()) +
@@ -875,6 +879,8 @@ int main(int argc, char** argv)
             Options.Term = value();
         else if (arg == "--colorterm")
             Options.ColourTerm = value();
+        else if (arg == "--terminal-palette")
+            Options.TerminalPalette = true;
         else
             Fail("unknown argument " + arg);
     }

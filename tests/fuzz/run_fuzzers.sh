@@ -8,10 +8,10 @@ set -uo pipefail
 build=${1:?build directory}
 seconds=${2:?seconds per target}
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(dos_files_fuzz key_decoder_fuzz article_loader_fuzz screen_writing_fuzz)
+targets=(dos_files_fuzz key_decoder_fuzz article_loader_fuzz screen_writing_fuzz update_planner_fuzz)
 
 # Inputs up to this size; the line reader builds megabyte files by repeating its input.
-declare -A max_len=([dos_files_fuzz]=8192 [key_decoder_fuzz]=4096 [article_loader_fuzz]=32768 [screen_writing_fuzz]=4096)
+declare -A max_len=([dos_files_fuzz]=8192 [key_decoder_fuzz]=4096 [article_loader_fuzz]=32768 [screen_writing_fuzz]=4096 [update_planner_fuzz]=16384)
 
 mkdir -p "$build/fuzz/artifacts"
 pids=()
