@@ -473,12 +473,12 @@ void DispatchSs3(DecodedInputs& out, const SequenceFields& fields, std::uint8_t 
     const std::optional<Modifiers> modifiers = ModifiersFromParameter(modifierField);
     if (!modifiers) return;
 
-    if (const FinalByteKey* entry = FindFinal(LetterKeys, final)) {
-        EmitKey(out, entry->Key, *modifiers);
-    } else if (const FinalByteKey* entry = FindFinal(RxvtArrowKeys, final)) {
-        EmitKey(out, entry->Key, Modifiers{.Control = true});
-    } else if (const FinalByteChar* entry = FindFinal(KeypadChars, final)) {
-        EmitChar(out, entry->Char);
+    if (const FinalByteKey* letter = FindFinal(LetterKeys, final)) {
+        EmitKey(out, letter->Key, *modifiers);
+    } else if (const FinalByteKey* arrow = FindFinal(RxvtArrowKeys, final)) {
+        EmitKey(out, arrow->Key, Modifiers{.Control = true});
+    } else if (const FinalByteChar* keypad = FindFinal(KeypadChars, final)) {
+        EmitChar(out, keypad->Char);
     }
 }
 

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, OddEntries, ::testing::Values(
     OddEntryCase{"Directory",     Kind::Directory,     "Runtime error 005 at 0001:0000.\n"},
     OddEntryCase{"Socket",        Kind::Socket,        "Runtime error 005 at 0001:0000.\n"},
     OddEntryCase{"DanglingLink",  Kind::DanglingLink,  "Runtime error 002 at 0001:0000.\n"}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // ---------------------------------------------------------------------------
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, ChangedFiles, ::testing::Values(
     ChangeCase{"ShrinksTo80Lines", 2100, Change::ShrinksTo80Lines, "",  80 - EditorialFirst + 1},
     ChangeCase{"ShrinksToNothing", 2100, Change::ShrinksToNothing, "",  0},
     ChangeCase{"GrowsTo2100Lines",   50, Change::GrowsTo2100Lines, "",  24}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // ---------------------------------------------------------------------------

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Loader, PlainRanges, ::testing::Values(
     RangeCase{"PastTheEnd",       50, 80, 31, 0,  0},
     RangeCase{"ShortPastTheEnd",  41, 45, 25, 0,  0},
     RangeCase{"LastBeforeFirst",  20, 10, 25, 0,  0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // ---------------------------------------------------------------------------
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Loader, LoadingNotice, ::testing::Values(
     NoticeCase{"SelectedShorts",   11, 22, " Looking For Selected Shorts ",      26},
     NoticeCase{"ImportantStuff",   6,  1,  " Looking For Some Important Stuff ", 23},
     NoticeCase{"ImportantInfo",    1,  1,  "",                                   1}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // ---------------------------------------------------------------------------
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Loader, CompositeLoads, ::testing::Values(
                   {{131, 136}, {187, 195}, {273, 291}, {497, 507}, {608, 614}, {675, 704}, {862, 869},
                    {1078, 1083}, {1205, 1211}, {1335, 1358}, {1399, 1408}, {1541, 1552}, {1582, 1597},
                    {2105, 2127}, {2160, 2173}, {2277, 2283}, {2398, 2405}, {2481, 2489}, {2546, 2551}}, 232}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // Definitions built here, for what the eighteen real ones never need: a short
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Loader, BuiltComposites, ::testing::Values(
     BuiltCase{"NegativeSkipIsNone",   {{-5, 1, 2}, {2, 5, 6}},   false, {1, 2, 5, 6}, 4},
     BuiltCase{"BackwardsCopiesNone",  {{2, 10, 5}, {0, 1, 2}},   false, {3, 4},       2},
     BuiltCase{"PastTheEndKeepsCount", {{38, 39, 41}},            false, {39, 40},     3}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(ArticleLoader, SameCompositeTwiceGivesTheSameBuffer)

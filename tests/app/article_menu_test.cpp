@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuKeys, ::testing::Values(
         {KeyDown,  1,  2, 1, false},
         {256 + Scan::Right, 1, 2, 1, false},
         {' ',      1,  2, 1, false}}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(ArticleMenuTest, StatusLineStartsAtColumn26AndGrowsByOneAtEntryTen)
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuOpens, ::testing::Values(
     OpenCase{"PlainEntryAfterScrolling",  {{KeyDown, 13}},  14, 2, 1782, 1880},
     OpenCase{"LongestArticleToItsEnd",    {{KeyDown,  6}},  7,  1, 576,  1240},
     OpenCase{"SelectedShortsIsComposite", {{KeyEnd,   1}},  18, 6, 30,   1892}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(ArticleMenuTest, EscReturnsWithLastKeyZeroAndTheNextCallStartsAtEntryOne)
@@ -386,6 +386,6 @@ TEST_P(WindowTitles, UnbarredTitleStandsFromColumn18OnBrown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, WindowTitles, ::testing::Values(0, 1, 46, 47),
-                         [](const auto& info) { return "Length" + std::to_string(info.param); });
+                         [](const auto& test) { return "Length" + std::to_string(test.param); });
 
 } // namespace

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Viewer, ViewerKeys, ::testing::Values(
         {KeyEnter, 2, 'M', false},
         {'x',      2, 'M', false},
         {256 + Scan::Left, 2, 'M', false}}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // ---------------------------------------------------------------------------

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SelectionKeys, ::testing::Values(
     SelectionCase{"Enter",      13,  0,          0},
     SelectionCase{"Space",      ' ', 0,          0},
     SelectionCase{"AGraveCp437", 133, 0,         0}),  // upper-casing leaves non-ASCII alone
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(IssueSelection, LetterOnTitleScreenOpensThatIssueAtOnce)

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, MakeMagazineUsage, ::testing::Values(
     UsageCase{"UnknownOption",   {"--frobnicate", "out"}, "unknown option --frobnicate"},
     UsageCase{"ShortUnknown",    {"-f", "out"},           "unknown option -f"},
     UsageCase{"TwoFolders",      {"one", "two"},          "one folder only, not two as well"}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 struct RefusalCase {
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, MakeMagazineRefusal, ::testing::Values(
     RefusalCase{"MixedCaseIssueOne",  {"Qvl-01.Asc"},                "Qvl-01.Asc"},
     RefusalCase{"AmongOtherFiles",    {"notes.txt", "qvl-14.txt"},   "qvl-14.txt"},
     RefusalCase{"FirstOfSeveral",     {"QVL-09.TXT", "QVL-03.TXT"},  "QVL-03.TXT"}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(MakeMagazineCommand, WritesBesideFilesThatAreNoIssueFiles)

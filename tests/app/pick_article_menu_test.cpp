@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, PickMenuOpens, ::testing::Values(
     OpenCase{"PageDownToItem18",         {CommandPgDn},               13,              1521, 2039},
     OpenCase{"HotLetterToItem13",        {'r'},                       13,              698,  739},
     OpenCase{"LeftButtonChooses",        {CommandDown},               MouseLeftButton, 31,   126}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(PickArticleMenuTest, TagsShowButEnterOpensOnlyTheBarAndTagsAreGoneAfterwards)

@@ -104,7 +104,7 @@ TEST_P(LoadFromMenu, FastDiskSendsNoUpdateOfItsOwn)
 INSTANTIATE_TEST_SUITE_P(SlowLoad, LoadFromMenu, ::testing::Values(
     LoadCase{"PlainArticle",   KeyDown, 6, " Looking For Article ",         576},
     LoadCase{"SelectedShorts", KeyEnd,  1, " Looking For Selected Shorts ", 30}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 } // namespace

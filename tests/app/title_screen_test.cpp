@@ -56,7 +56,10 @@ void StartTitleScreen()
     RunScripted([] { ShowTitleScreen(); }, false);
 }
 
-unsigned HexByte(const std::string& text, std::size_t at) { return std::stoul(text.substr(at, 2), nullptr, 16); }
+unsigned HexByte(const std::string& text, std::size_t at)
+{
+    return static_cast<unsigned>(std::stoul(text.substr(at, 2), nullptr, 16));
+}
 
 TEST(TitleScreen, PictureMatchesEveryCellAndColour)
 {

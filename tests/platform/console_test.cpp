@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, WaitWithKey, ::testing::Values(
     WaitCase{"TypedDuringTheWait", 1200,     true},
     WaitCase{"TypedAfterTheWait",  5000,     false},
     WaitCase{"Untimed",            WhenIdle, false}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(Console, TonesAreRecordedWithFrequencyStartAndDuration)
@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, VideoProbes, ::testing::Values(
     ProbeCase{"Ega",        DisplayAdapter::Ega,        3, false, true,  14},
     ProbeCase{"OldColour",  DisplayAdapter::OldColour,  3, false, false, 0},
     ProbeCase{"Monochrome", DisplayAdapter::Monochrome, 7, false, false, 0}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(Console, CursorCallsSetAndReportPositionAndShape)

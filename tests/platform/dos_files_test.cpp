@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, LineReader, ::testing::Values(
     // These cross a refill of the reader's buffer.
     LineCase{"CrLfSplitByARefill",       std::string(TextFileFirstRead - 1, 'a') + "\r\nnext\r", 255, {A255, "next", ""}},
     LineCase{"CtrlZAfterARefill",        std::string(TextFileFirstRead + 900, 'b') + "\x1A" "more\r", 10, {std::string(10, 'b'), "", ""}}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(DosFiles, NamesMatchWithoutRegardToCase)
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, DirectorySearch, ::testing::Values(
     SearchCase{"Unreadable",     EntryKind::Unreadable, "qvl-04.txt", "Qvl-04.Txt"},
     SearchCase{"Directory",      EntryKind::Directory,  "Archive",    "ARCHIVE"},
     SearchCase{"Fifo",           EntryKind::Fifo,       "pipe",       "PIPE"}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(DosFiles, SearchForAMissingNameReportsAnError)
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, OpenErrors, ::testing::Values(
                   "quirevale: ISSUES: Is a directory\n"},
     OpenErrorCase{"FifoWithoutWriter", Setup::Fifo,    "pipe",           "Runtime error 005 at 0001:0000.\n",
                   "quirevale: pipe: not a regular file\n"}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // Root reads a file of mode 000, so as root Body runs in a child that has

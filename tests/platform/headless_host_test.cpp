@@ -61,6 +61,6 @@ TEST_P(PollingLoop, FailsAtOnceOnlyWhenItChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, PollingLoop, ::testing::ValuesIn(PollCases),
-                         [](const ::testing::TestParamInfo<PollCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<PollCase>& test) { return std::string(test.param.Name); });
 
 } // namespace

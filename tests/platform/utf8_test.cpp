@@ -103,7 +103,7 @@ TEST_P(Utf8Decoding, ByteAtATimeGivesTheSameAsTheWholeString)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decoding, ::testing::ValuesIn(DecodeCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 } // namespace
 

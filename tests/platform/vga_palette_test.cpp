@@ -34,6 +34,6 @@ TEST_P(VgaPaletteEntry, FollowsTheColourBits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, VgaPaletteEntry, ::testing::ValuesIn(Entries),
-                         [](const ::testing::TestParamInfo<Entry>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<Entry>& test) { return std::string(test.param.Name); });
 
 } // namespace

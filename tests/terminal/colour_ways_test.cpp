@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ColourWays, ::testing::Values(
     WayCase{"NoColourOverTruecolor",        "xterm-256color", "truecolor", Option::None,         true,  ColourForm::None,         false},
     WayCase{"NoColourOverTheOption",        "xterm-256color", nullptr,     Option::BeforeFolder, true,  ColourForm::None,         false},
     WayCase{"NoColourOnTheConsole",         "linux",          nullptr,     Option::None,         true,  ColourForm::None,         false}
-), [](const ::testing::TestParamInfo<WayCase>& info) { return std::string(info.param.Name); });
+), [](const ::testing::TestParamInfo<WayCase>& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // ---- The Linux console's own palette comes back -------------------------------
@@ -569,7 +569,7 @@ INSTANTIATE_TEST_SUITE_P(LinuxConsole, ConsolePalette, ::testing::Values(
     ConsoleCase{"RunTimeError",         WayOut::RunTimeError, 5,   "Runtime error 005"},
     ConsoleCase{"Sigterm",              WayOut::Sigterm,      143, ""},
     ConsoleCase{"SuspendedAndResumed",  WayOut::CtrlZThenEsc, 0,   ""}
-), [](const ::testing::TestParamInfo<ConsoleCase>& info) { return std::string(info.param.Name); });
+), [](const ::testing::TestParamInfo<ConsoleCase>& test) { return std::string(test.param.Name); });
 // clang-format on
 
 } // namespace

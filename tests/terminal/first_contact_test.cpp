@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, SmallWindows, ::testing::Values(
     SmallWindowCase{"Default80x24", 80, 24, "Make the window 1 row taller"},
     SmallWindowCase{"Narrow79x25",  79, 25, "Make the window 1 column wider"},
     SmallWindowCase{"Tiny20x5",     20,  5, "Needs 80x25, has"}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(FirstContact, NoticeNeverDrawsPastATinyWindow)
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, LargeWindows, ::testing::Values(
     LargeWindowCase{"Wide120x40",  120, 40},
     LargeWindowCase{"TallOnly80x31", 80, 31},
     LargeWindowCase{"WideOnly101x25", 101, 25}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // Sizes changing while pages are drawn, ending at 80x25 or at a larger size.
@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, GrowRequests, ::testing::Values(
     GrowCase{"InsideTmux",      {{"TERM", "xterm-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, 80, 24, "", false, ""},
     GrowCase{"TmuxTerm",        {{"TERM", "tmux-256color"}},  80, 24, "", false, ""},
     GrowCase{"GnuScreen",       {{"TERM", "screen"}},         80, 24, "", false, ""}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 } // namespace

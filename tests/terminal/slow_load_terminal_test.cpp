@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, SlowLoads, ::testing::Values(
     LoadCase{"PlainArticleSlowDisk",   true,  Key::Down, 6, " Article Selection: 7 of 18 ",  " Looking For Article ",         "line 576"},
     LoadCase{"SelectedShortsSlowDisk", true,  Key::End,  1, " Article Selection: 18 of 18 ", " Looking For Selected Shorts ", "line 30"},
     LoadCase{"PlainArticleFastDisk",   false, Key::Down, 6, " Article Selection: 7 of 18 ",  " Looking For Article ",         "line 576"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 } // namespace

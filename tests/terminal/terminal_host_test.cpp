@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, WaysOut, ::testing::Values(
     WayOutCase{"ResizeStormInTheViewer",  Place::Viewer,   Action::ResizeStorm,      0,       0,   ""},
     WayOutCase{"ShrinkAndGrowInTheViewer",Place::Viewer,   Action::ShrinkAndGrow,    0,       0,   ""},
     WayOutCase{"ShrinkAndGrowInPickList", Place::PickList, Action::ShrinkAndGrow,    0,       0,   ""}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // ---- Terminals it cannot use -------------------------------------------------
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, Refusals, ::testing::Values(
     RefusalCase{"TermUnknown",      {{"TERM", "no-such-terminal"}}, {},       false, false},
     RefusalCase{"StdinNotATerminal",  {},                           {},       true,  false},
     RefusalCase{"StdoutNotATerminal", {},                           {},       false, true}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 } // namespace

@@ -169,9 +169,9 @@ TEST_P(ScreenUpdates, PickListScrollsShowWhatARepaintShows)
 // last column.
 INSTANTIATE_TEST_SUITE_P(Terminals, ScreenUpdates,
                          ::testing::Values("xterm-256color", "xterm", "screen", "vt100", "ansi"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
+                         [](const ::testing::TestParamInfo<const char*>& test) {
                              std::string name;
-                             for (const char* c = info.param; *c != '\0'; ++c)
+                             for (const char* c = test.param; *c != '\0'; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name;
                          });

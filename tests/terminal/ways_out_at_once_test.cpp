@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, DuringAHugeLoad, ::testing::Values(
     LoadExitCase{"CtrlC",   LoadExitCase::How::CtrlC,   255},
     LoadExitCase{"Sigterm", LoadExitCase::How::Sigterm, 143},
     LoadExitCase{"Hangup",  LoadExitCase::How::Hangup,  129}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // ---- A non-blocking terminal ----------------------------------------------------

@@ -266,6 +266,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"IgnoredRequest", {80, 24}, false, {80, 24}, SizeNotice, {}, {{80, 25}}},
                       // The second request is the user's own, and the size it sets stays.
                       WindowCase{"UserSizeStays", {80, 24}, true, {80, 25}, Title, {90, 27}, {{80, 25}, {90, 27}}}),
-    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<WindowCase>& test) { return std::string(test.param.Name); });
 
 } // namespace

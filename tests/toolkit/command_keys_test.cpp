@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, CommandKeyTable, ::testing::Values(
     KeyCase{"AltEnter",      0,   28,  -1},
     KeyCase{"KeypadFive",    0,   76,  -1},
     KeyCase{"Scan255",       0,   255, -1}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // The first and last scan code of each mapped range, and the codes just
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(ScanBoundaries, CommandKeyTable, ::testing::Values(
     KeyCase{"Scan128", 0, 128, 134},
     KeyCase{"Scan140", 0, 140, 146},
     KeyCase{"Scan141", 0, 141, -1}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST(CommandKeys, WithoutAMouseDriverNothingIsAsked)
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, MouseMoves, ::testing::Values(
     MoveCase{"TwoRight",      2,  0,  -1},
     MoveCase{"OneLeft",       -1, 0,  MouseLeft},   // the rest column is 39: 38 is past 40 - 1
     MoveCase{"DownBeatsSide", 5,  3,  MouseDown}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST(CommandKeys, SensitivityWidensTheSidewaysDeadZone)

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, NormalCursor, ::testing::Values(
     ShapeCase{"Ega",        DisplayAdapter::Ega,         6,  7},
     ShapeCase{"OldColour",  DisplayAdapter::OldColour,   6,  7},
     ShapeCase{"Monochrome", DisplayAdapter::Monochrome, 12, 13}
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(CursorControl, ReadCursorStateKeepsOnlyTheLowFourBitsOfTheScanLines)

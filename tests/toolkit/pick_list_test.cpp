@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PickListLayout, ::testing::Values(
     LayoutCase{"FixedWidthOverTheLongest",   5, 12,    0,  0,  0,   20,  true,  27, 7,  52, 13},
     LayoutCase{"WidestCentredBox",           3, 71,    0,  0,  0,   0,   true,  1,  7,  78, 11},
     LayoutCase{"FullWidthFromColumnOne",     3, 73,    1,  0,  0,   0,   true,  1,  7,  80, 11}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(PickList, LongListScrollArrowsFollowTheView)
@@ -483,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, PickListKeys, ::testing::Values(
         {CommandRight, 1, 2, 1},
         {'5',          1, 2, 1},
         {'[',          1, 2, 1}}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // ---------------------------------------------------------------------------
@@ -594,7 +594,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, PickListEnds, ::testing::Values(
     EndCase{"EscIgnoredWhenNotAllowed", {Esc, MouseRightButton, Enter}, false, 0,      Enter,            99},
     EndCase{"AddedEndKey",              {'q'},                     true,  'q',         'q',              99},
     EndCase{"EndKeysComeBeforeMoves",   {CommandDown},             true,  CommandDown, CommandDown,      99}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 struct ButtonCase {
@@ -630,7 +630,7 @@ TEST_P(PickListMouse, WheelMovesTheBarWithoutWrappingAndAButtonEndsTheList)
 INSTANTIATE_TEST_SUITE_P(Buttons, PickListMouse, ::testing::Values(
     ButtonCase{"LeftChooses", 0, MouseLeftButton,  0},
     ButtonCase{"RightCancels", 2, MouseRightButton, 27}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 TEST_F(PickList, NothingToChooseFromReturnsAtOnceWithoutDrawing)
@@ -721,7 +721,7 @@ INSTANTIATE_TEST_SUITE_P(Palettes, PickListPalette, ::testing::Values(
     PaletteCase{"Ega",        DisplayAdapter::Ega,        14, 1, 1, 4},
     PaletteCase{"OldColour",  DisplayAdapter::OldColour,  14, 1, 1, 4},
     PaletteCase{"Monochrome", DisplayAdapter::Monochrome, 15, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 } // namespace

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, AdapterDetection, ::testing::Values(
     AdapterCase{"Ega",        DisplayAdapter::Ega,        0xB800, false}, // answers only the third probe
     AdapterCase{"OldColour",  DisplayAdapter::OldColour,  0xB800, true},  // answers none of the probes
     AdapterCase{"Monochrome", DisplayAdapter::Monochrome, 0xB000, false}  // mode 7
-), [](const auto& info) { return std::string(info.param.Name); });
+), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
 // ---- Colours and repeated characters ------------------------------------

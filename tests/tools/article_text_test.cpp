@@ -40,7 +40,7 @@ TEST_P(ReadEveryEntry, PrintsTheLinesOfTheReadersBuffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Issues, ReadEveryEntry, ::testing::Range(1, IssueCount + 1),
-                         [](const auto& info) { return "Issue" + std::to_string(info.param); });
+                         [](const auto& test) { return "Issue" + std::to_string(test.param); });
 
 // Issue 12 in a folder of its own: entry 1 reads lines 1-27, entry 2 lines 29-97.
 struct ReadCase {
@@ -138,7 +138,7 @@ TEST_P(ReadFixture, PrintsWhatTheReaderWouldShowOrSaysWhyNot)
 }
 
 INSTANTIATE_TEST_SUITE_P(IssueFiles, ReadFixture, ::testing::ValuesIn(ReadCases()),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& test) { return test.param.Name; });
 
 TEST(RunTimeErrorInWords, NamesTheLineBeingReadInDecimal)
 {

@@ -196,7 +196,7 @@ TEST_P(CheckFixture, TellsWhatStandsInTheWayOfReadingIssueTwelve)
 }
 
 INSTANTIATE_TEST_SUITE_P(IssueFiles, CheckFixture, ::testing::ValuesIn(CheckCases()),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& test) { return test.param.Name; });
 
 TEST(CheckEmptyFolder, NamesEveryIssueMissing)
 {

@@ -113,8 +113,8 @@ TEST_P(PageRenders, ToAPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageRenders, ::testing::Values("index.html", "issue-02.html", "issue-02-03.html"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.substr(0, info.param.find('.'));
+                         [](const ::testing::TestParamInfo<std::string>& test) {
+                             std::string name = test.param.substr(0, test.param.find('.'));
                              std::erase(name, '-');
                              return name;
                          });
@@ -143,9 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Articles, ArticleDom,
                                            ArticleCase{2, 3, "issue-02-03.html", "What's News"},
                                            ArticleCase{13, 13, "issue-13-13.html", "François"},
                                            ArticleCase{14, 25, "issue-14-25.html", "Back Issues"}),
-                         [](const ::testing::TestParamInfo<ArticleCase>& info) {
-                             return "Issue" + std::to_string(info.param.Issue) + "Entry" +
-                                    std::to_string(info.param.Entry);
+                         [](const ::testing::TestParamInfo<ArticleCase>& test) {
+                             return "Issue" + std::to_string(test.param.Issue) + "Entry" +
+                                    std::to_string(test.param.Entry);
                          });
 
 struct SearchCase {
@@ -188,7 +188,7 @@ const SearchCase SearchCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Queries, SearchInTheAddress, ::testing::ValuesIn(SearchCases),
-                         [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<SearchCase>& test) { return test.param.Name; });
 
 TEST_F(Browser, HostileArticleRunsNoneOfItsLinesAndShowsThemAsWritten)
 {
@@ -240,6 +240,6 @@ const HostileQuery HostileQueries[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Queries, HostileSearch, ::testing::ValuesIn(HostileQueries),
-                         [](const ::testing::TestParamInfo<HostileQuery>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<HostileQuery>& test) { return test.param.Name; });
 
 } // namespace

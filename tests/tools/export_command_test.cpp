@@ -108,7 +108,7 @@ const RefusalCase RefusalCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportRefuses, ::testing::ValuesIn(RefusalCases),
-                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<RefusalCase>& test) { return test.param.Name; });
 
 TEST(ExportRefuses, AFolderItCannotWriteInto)
 {
@@ -191,7 +191,7 @@ TEST_P(ExportWithMissingIssues, ExportsTheRestAndNamesThemWithStatusOne)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportWithMissingIssues,
                          ::testing::Values(MissingCase{"html", "site"}, MissingCase{"epub", "book.epub"}),
-                         [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.Format; });
+                         [](const ::testing::TestParamInfo<MissingCase>& test) { return test.param.Format; });
 
 TEST(ExportWithMissingIssues, TheIndexMarksThemAndNoPageLinksToThem)
 {

@@ -119,8 +119,8 @@ TEST_P(EveryArticle, ReadsOnItsPageAndInTheBookAsQvlReadPrintsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Issues, EveryArticle, ::testing::Range(1, IssueCount + 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Issue" + std::string(info.param < 10 ? "0" : "") + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& test) {
+                             return "Issue" + std::string(test.param < 10 ? "0" : "") + std::to_string(test.param);
                          });
 
 TEST(SampleSite, IndexShowsTheTitleScreenAndTheFourteenIssuesAsOnTheSelectionMenu)

@@ -55,7 +55,7 @@ const HoldsCase HoldsCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Words, LineHoldsWord, ::testing::ValuesIn(HoldsCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(FoldedWord, RefusesEmptyWordsAndBytesThatAreNotUtf8)
 {
@@ -212,7 +212,7 @@ const SearchCase SearchCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Words, SearchFixture, ::testing::ValuesIn(SearchCases),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& test) { return test.param.Name; });
 
 TEST(SearchFailures, UnreadableIssueFilesAndNoIssueFilesAtAll)
 {

@@ -48,7 +48,7 @@ const EscapeCase EscapeCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Texts, Escaping, ::testing::ValuesIn(EscapeCases),
-                         [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<EscapeCase>& test) { return test.param.Name; });
 
 // Every byte an issue file may hold comes out as the glyph the reader shows,
 // escaped where markup needs it, and never as a control code.

@@ -85,7 +85,7 @@ const WordsCase WordsCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Lines, WordsOfLineSplits, ::testing::ValuesIn(WordsCases),
-                         [](const ::testing::TestParamInfo<WordsCase>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<WordsCase>& test) { return test.param.Name; });
 
 TEST(TypedCapitals, AreTheLettersQvlSearchFoldsAndNoOthers)
 {

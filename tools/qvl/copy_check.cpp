@@ -151,7 +151,7 @@ std::string IssueNames(const std::vector<int>& issues)
     return (issues.size() == 1 ? "issue " : "issues ") + NumberList(issues);
 }
 
-std::string LinesLacked(int first, int last)
+std::string LinesLacked(long long first, long long last)
 {
     if (first == last) return "lacks line " + std::to_string(first);
     return "lacks lines " + std::to_string(first) + "-" + std::to_string(last);
