@@ -28,7 +28,7 @@ void CheckValid(const DecodedInputs& out)
             break;
         case TerminalInputKind::Break:
         case TerminalInputKind::Suspend: break;
-        default: FUZZ_CHECK(!"an input of no known kind");
+        default: FUZZ_CHECK(false && "an input of no known kind");
         }
     }
 }
