@@ -21,6 +21,28 @@ struct ArticleSegment {
     std::int16_t Last;
 };
 
+// The file lines a segment copies when the copy before it ended just before
+// line Position (1 at the start of the file): its skip counts from there,
+// whatever First records, and a skip below zero skips nothing. Last is
+// First - 1 when the segment copies nothing; the next segment reaches on
+// from Last + 1.
+struct SegmentLines {
+    int First;
+    int Last;
+};
+
+constexpr SegmentLines LinesReached(const ArticleSegment& segment, int position)
+{
+    const int first = position + (segment.Skip > 0 ? segment.Skip : 0);
+    const int count = segment.Last >= segment.First ? segment.Last - segment.First + 1 : 0;
+    return {first, first + count - 1};
+}
+
+static_assert(LinesReached({3, 40, 42}, 10).First == 13 && LinesReached({3, 40, 42}, 10).Last == 15,
+              "the skip counts from the position, not from the recorded first line");
+static_assert(LinesReached({-5, 1, 2}, 7).First == 7, "a negative skip skips nothing");
+static_assert(LinesReached({2, 9, 8}, 1).Last == 2, "a segment whose last line is before its first copies nothing");
+
 struct CompositeArticle {
     std::string_view Notice;                 // empty: the screen stays blank while loading
     std::span<const ArticleSegment> Segments; // read in one pass from the start of the file

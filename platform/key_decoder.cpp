@@ -510,33 +510,11 @@ void EmitEscapeWith(KeyDecoder& decoder, std::uint8_t byte, DecodedInputs& out)
     FeedGround(decoder, byte, out);
 }
 
+// A byte above ASCII between inputs: the lead of a character, or dropped.
 void StartUtf8(KeyDecoder& decoder, std::uint8_t lead)
 {
-    // Lead bytes and the range of the byte after them; the narrowed ranges
-    // rule out overlong forms, surrogates and values past U+10FFFF.
-    std::uint8_t remaining = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        remaining = 1;
-        decoder.Utf8Value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        remaining = 2;
-        decoder.Utf8Value = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        remaining = 3;
-        decoder.Utf8Value = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return; // a stray continuation byte or no lead at all: dropped
-    }
-    decoder.State = KeyDecoderState::Utf8;
-    decoder.Utf8Remaining = remaining;
-    decoder.Utf8Low = low;
-    decoder.Utf8High = high;
+    decoder.Utf8 = Utf8Decoder{};
+    if (FeedUtf8(decoder.Utf8, lead).Status == Utf8Status::Pending) decoder.State = KeyDecoderState::Utf8;
 }
 
 void FeedGround(KeyDecoder& decoder, std::uint8_t byte, DecodedInputs& out)
@@ -557,19 +535,17 @@ void FeedGround(KeyDecoder& decoder, std::uint8_t byte, DecodedInputs& out)
         StartUtf8(decoder, byte);
 }
 
-void FeedUtf8(KeyDecoder& decoder, std::uint8_t byte, DecodedInputs& out)
+void ContinueUtf8(KeyDecoder& decoder, std::uint8_t byte, DecodedInputs& out)
 {
-    if (byte < decoder.Utf8Low || byte > decoder.Utf8High) {
+    const Utf8Step step = FeedUtf8(decoder.Utf8, byte);
+    if (step.Status == Utf8Status::Pending) return;
+    decoder.State = KeyDecoderState::Ground;
+    if (step.Status == Utf8Status::BrokenOff) {
         // The character broke off: drop it, and let this byte start afresh.
         FeedGround(decoder, byte, out);
         return;
     }
-    decoder.Utf8Value = (decoder.Utf8Value << 6) | (byte & 0x3Fu);
-    decoder.Utf8Low = 0x80;
-    decoder.Utf8High = 0xBF;
-    if (--decoder.Utf8Remaining > 0) return;
-    decoder.State = KeyDecoderState::Ground;
-    if (const std::uint8_t code = UnicodeToCp437(decoder.Utf8Value)) EmitChar(out, code);
+    if (const std::uint8_t code = UnicodeToCp437(step.Character)) EmitChar(out, code);
 }
 
 void FeedEscape(KeyDecoder& decoder, std::uint8_t byte, DecodedInputs& out)
@@ -704,7 +680,7 @@ DecodedInputs FeedKeyDecoder(KeyDecoder& decoder, std::uint8_t byte, std::int64_
         ExpireInto(decoder, out);
     switch (decoder.State) {
     case KeyDecoderState::Ground: FeedGround(decoder, byte, out); break;
-    case KeyDecoderState::Utf8: FeedUtf8(decoder, byte, out); break;
+    case KeyDecoderState::Utf8: ContinueUtf8(decoder, byte, out); break;
     case KeyDecoderState::Escape: FeedEscape(decoder, byte, out); break;
     case KeyDecoderState::Sequence: FeedSequence(decoder, byte, out); break;
     case KeyDecoderState::LinuxFunctionKey: FeedLinuxFunctionKey(decoder, byte, out); break;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/utf8.h"
+
 enum class TerminalInputKind : std::uint8_t { Key, Mouse, Break, Suspend };
 enum class MouseAction : std::uint8_t { Press, Release, Motion, WheelUp, WheelDown };
 
@@ -57,10 +59,7 @@ struct KeyDecoder {
     std::array<std::uint8_t, MaxSequenceParameters> Parameters{};
     std::uint8_t ParameterLength = 0;
     bool Overlong = false;          // more parameters than fit: the sequence is dropped at its end
-    char32_t Utf8Value = 0;         // the bits of the character gathered so far
-    std::uint8_t Utf8Remaining = 0; // continuation bytes still to come
-    std::uint8_t Utf8Low = 0;       // the range the next continuation byte must lie in,
-    std::uint8_t Utf8High = 0;      // which rules out overlong forms and surrogates
+    Utf8Decoder Utf8;               // the character being typed, in state Utf8
     std::int64_t LastByteMs = 0;    // when the pending bytes last grew
 };
 

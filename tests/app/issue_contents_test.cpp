@@ -29,10 +29,9 @@ std::vector<Stretch> StretchesRead(const CompositeArticle& composite)
     std::vector<Stretch> stretches;
     int position = 1;
     for (const ArticleSegment& segment : composite.Segments) {
-        position += std::max<int>(segment.Skip, 0);
-        const int count = std::max(segment.Last - segment.First + 1, 0);
-        stretches.push_back({position, position + count - 1});
-        position += count;
+        const SegmentLines lines = LinesReached(segment, position);
+        stretches.push_back({lines.First, lines.Last});
+        position = lines.Last + 1;
     }
     return stretches;
 }

@@ -31,10 +31,8 @@ int HighestLineRead(const IssueContents& issue)
             continue;
         }
         int position = 1;
-        for (const ArticleSegment& segment : entry.Composite->Segments) {
-            position += std::max<int>(segment.Skip, 0);
-            position += std::max(segment.Last - segment.First + 1, 0);
-        }
+        for (const ArticleSegment& segment : entry.Composite->Segments)
+            position = LinesReached(segment, position).Last + 1;
         highest = std::max(highest, position - 1);
     }
     return highest;
@@ -182,9 +180,10 @@ TEST_F(SampleMagazine, EveryArticleIsMostlyText)
             } else {
                 int position = 1;
                 for (const ArticleSegment& segment : entry.Composite->Segments) {
-                    position += std::max<int>(segment.Skip, 0);
-                    for (int k = segment.First; k <= segment.Last; ++k)
-                        copied.push_back(lines[static_cast<std::size_t>(position++ - 1)]);
+                    const SegmentLines reached = LinesReached(segment, position);
+                    for (int line = reached.First; line <= reached.Last; ++line)
+                        copied.push_back(lines[static_cast<std::size_t>(line - 1)]);
+                    position = reached.Last + 1;
                 }
             }
             const auto blank = std::count_if(copied.begin(), copied.end(), [](const std::string& line) {

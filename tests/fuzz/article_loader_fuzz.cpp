@@ -160,13 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const ArticleSegment& segment : segments)
             reach += std::max<long>(segment.Skip, 0) + LinesIn(segment.First, segment.Last);
         Model.Read(bytes, reach);
-        long position = 1;
+        int position = 1;
         for (const ArticleSegment& segment : segments) {
-            if (segment.Skip > 0) position += segment.Skip;
-            for (int k = 0; k < LinesIn(segment.First, segment.Last); ++k) {
-                if (expected.Slots.size() == MaxArticleLines) break;
-                expected.Slots.push_back(model.Line(position++));
-            }
+            const SegmentLines reached = LinesReached(segment, position);
+            for (int line = reached.First; line <= reached.Last && expected.Slots.size() < MaxArticleLines; ++line)
+                expected.Slots.push_back(model.Line(line));
+            position = reached.Last + 1;
         }
         expected.FillUp = fillUp;
         const CompositeArticle article{notice, segments, fillUp};

@@ -39,7 +39,7 @@ void CheckPendingState(const KeyDecoder& decoder)
     FUZZ_CHECK(between == !KeyDecoderDeadline(decoder).has_value());
     if (decoder.State == KeyDecoderState::Sequence || decoder.State == KeyDecoderState::X10Mouse)
         FUZZ_CHECK(decoder.ParameterLength <= decoder.Parameters.size());
-    if (decoder.State == KeyDecoderState::Utf8) FUZZ_CHECK(decoder.Utf8Remaining >= 1 && decoder.Utf8Remaining <= 3);
+    if (decoder.State == KeyDecoderState::Utf8) FUZZ_CHECK(decoder.Utf8.Remaining >= 1 && decoder.Utf8.Remaining <= 3);
 }
 
 // Past the deadline, an expiry leaves nothing pending.

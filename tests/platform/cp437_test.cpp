@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <string>
 
 namespace {
 
 bool IsControl(char32_t c)
 {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-std::string Utf8(char32_t c)
-{
-    char bytes[4];
-    const int count = EncodeUtf8(c, bytes);
-    return std::string(bytes, static_cast<std::size_t>(count));
 }
 
 } // namespace
@@ -92,31 +84,5 @@ TEST(Cp437, TypedCharacters)
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<unsigned>(c.Typed));
         EXPECT_EQ(UnicodeToCp437(c.Typed), c.Code);
-    }
-}
-
-TEST(Cp437, EncodesUtf8)
-{
-    struct Case {
-        char32_t Character;
-        std::string Bytes;
-    };
-    const Case cases[] = {
-        {U' ', " "},
-        {U'~', "~"},
-        {0x80, "\xC2\x80"},
-        {U'é', "\xC3\xA9"},
-        {0x7FF, "\xDF\xBF"},
-        {0x800, "\xE0\xA0\x80"},
-        {U'☺', "\xE2\x98\xBA"},
-        {0xFFFF, "\xEF\xBF\xBF"},
-        {U'😀', "\xF0\x9F\x98\x80"},
-        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-        {0xD800, "\xEF\xBF\xBD"},   // a surrogate is no character
-        {0x110000, "\xEF\xBF\xBD"}, // past the last one
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<unsigned>(c.Character));
-        EXPECT_EQ(Utf8(c.Character), c.Bytes);
     }
 }

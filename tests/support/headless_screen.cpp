@@ -2,6 +2,7 @@
 
 #include "app/issue_selection.h"
 #include "platform/video_adapter.h"
+#include "support/issue_fixture.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -89,4 +90,33 @@ void ScriptCommand(CommandKey key, int times)
         if (key >= CommandHome) ScriptExtendedKey(static_cast<std::uint8_t>(key - 128));
         else ScriptKey(key);
     }
+}
+
+// The parts of support/issue_fixture.h that need the scripted host, kept out
+// of its own file so that tests on the batch host can share the rest.
+
+void StartHeadlessScreen()
+{
+    ResetHeadless();
+    StartServices();
+}
+
+void ScriptKeyCode(KeyCode key, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        if (key >= 256) ScriptExtendedKey(static_cast<std::uint8_t>(key - 256));
+        else ScriptKey(static_cast<std::uint8_t>(key));
+    }
+}
+
+int LineNumberOnRow(int y)
+{
+    const std::string text = RowText(y, 6, 70);
+    const auto end = text.find_last_not_of(' ');
+    if (end == std::string::npos) return 0;
+    const std::string shown = text.substr(0, end + 1);
+    if (!shown.starts_with("line ") || shown.size() == 5) return -1;
+    for (std::size_t i = 5; i < shown.size(); ++i)
+        if (shown[i] < '0' || shown[i] > '9') return -1;
+    return std::stoi(shown.substr(5));
 }

@@ -64,6 +64,31 @@ TEST(FoldedWord, RefusesEmptyWordsAndBytesThatAreNotUtf8)
     EXPECT_THROW(FoldedWord("\xC3"), UsageError);
 }
 
+// Only the shortest form of a character is UTF-8: an overlong form or a
+// surrogate would otherwise fold into a character the word never held.
+TEST(FoldedWord, RefusesOverlongFormsAndSurrogatesShowingTheirBytes)
+{
+    struct Case {
+        std::string Word;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {"\xC1\xA1", "the word \"\\xC1\\xA1\" is not UTF-8 text"},                  // an overlong 'a'
+        {"bront\xE0\x81\xA5", "the word \"bront\\xE0\\x81\\xA5\" is not UTF-8 text"}, // an overlong 'e'
+        {"\xED\xA0\x80", "the word \"\\xED\\xA0\\x80\" is not UTF-8 text"},         // a surrogate
+        {"\xC3", "the word \"\\xC3\" is not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message);
+        try {
+            FoldedWord(c.Word);
+            ADD_FAILURE() << "taken";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.Message, c.Message);
+        }
+    }
+}
+
 // The sample magazine as the current folder.
 class SearchSample : public ::testing::Test {
   protected:

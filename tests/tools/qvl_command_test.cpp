@@ -13,11 +13,20 @@ struct UsageCase {
     std::string ErrorHolds;
 };
 
+// Bytes outside ASCII as hex, so that cases that differ only there keep
+// names of their own.
 void PrintTo(const UsageCase& c, std::ostream* os)
 {
     *os << "qvl";
-    for (const std::string& argument : c.Arguments)
-        *os << " " << argument;
+    for (const std::string& argument : c.Arguments) {
+        *os << " ";
+        for (const char byte : argument) {
+            if (static_cast<unsigned char>(byte) < 0x80)
+                *os << byte;
+            else
+                *os << "x" << std::hex << std::uppercase << int{static_cast<unsigned char>(byte)} << std::dec << std::nouppercase;
+        }
+    }
 }
 
 class QvlUsageError : public ::testing::TestWithParam<UsageCase> {};
@@ -53,9 +62,12 @@ const UsageCase UsageCases[] = {
     {{"contents", "--yaml"}, "unknown option \"--yaml\""},
     {{"search"}, "search takes at least one WORD"},
     {{"search", ""}, "an empty word"},
+    {{"search", "\xC1\xA1"}, "the word \"\\xC1\\xA1\" is not UTF-8 text"},       // an overlong 'a'
+    {{"search", "\xED\xA0\x80"}, "the word \"\\xED\\xA0\\x80\" is not UTF-8 text"}, // a surrogate
     {{"check", "3"}, "check takes no arguments"},
     {{"screenshot", "--keys"}, "the option --keys needs a value"},
     {{"screenshot", "--keys", "Ctrl"}, "no key \"Ctrl\""},
+    {{"screenshot", "--keys", "\xC1\xA1"}, "no key \"\\xC1\\xA1\""}, // an overlong 'a'
     {{"screenshot", "-o", "screen.gif"}, "no picture format \"gif\""},
     {{"screenshot", "-o", "screen"}, "cannot tell the format of"},
     {{"screenshot", "--format", "png"}, "a PNG needs a file"},

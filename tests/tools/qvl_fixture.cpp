@@ -1,8 +1,11 @@
 #include "tools/qvl_fixture.h"
 
 #include "app/article_loader.h"
+#include "app/issue_selection.h"
 #include "app/issues/all_issues.h"
+#include "platform/batch_host.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "support/issue_fixture.h"
 #include "tools/magazine_writer.h"
 
@@ -194,7 +197,8 @@ std::string NumberedText(int count, std::string_view lineEnd)
 
 std::vector<std::string> ReaderBuffer(int issue, int entry)
 {
-    StartHeadlessScreen();
+    ResetBatchHost();
+    StartServices();
     const IssueContents& contents = ContentsOfIssue(issue);
     const ArticleEntry& article = contents.Entries[entry - 1];
     BindTextFile(IssueFile, contents.FileName);

@@ -1,4 +1,6 @@
 #include "tools/qvl/screenshot.h"
+#include "tools/qvl/key_names.h"
+#include "tools/qvl/screen_picture.h"
 
 #include "app/issues/all_issues.h"
 #include "support/param_names.h"
@@ -113,7 +115,7 @@ TEST_F(CaptureSample, ArticlePageShowsTheLinesQvlReadPrints)
 
 TEST(ParseKeyNames, TakesNamesInAnyCaseAndSingleCharacters)
 {
-    const std::vector<ScriptedKey> keys = ParseKeyNames("  b ENTER esc Space  F12 é  \t PgDn ");
+    const std::vector<BatchKey> keys = ParseKeyNames("  b ENTER esc Space  F12 é  \t PgDn ");
     ASSERT_EQ(keys.size(), 7u);
     EXPECT_EQ(keys[0].Char, 'b');
     EXPECT_EQ(keys[1].Char, 13);

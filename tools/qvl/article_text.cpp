@@ -3,7 +3,7 @@
 #include "app/article_loader.h"
 #include "app/issue_selection.h"
 #include "platform/console.h"
-#include "platform/headless_host.h"
+#include "platform/batch_host.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/screen_writing.h"
 #include "tools/qvl/issue_files.h"
@@ -39,7 +39,7 @@ std::string CurrentFolder()
 
 void StartLoaderMachine()
 {
-    ResetHeadless();
+    ResetBatchHost();
     StartServices();
     MachineStarted = true;
 }
@@ -78,7 +78,7 @@ std::vector<std::string> LoadArticleText(const IssueContents& issue, int entry)
     if (!MachineStarted) StartLoaderMachine();
 
     const ArticleEntry& article = issue.Entries[entry - 1];
-    const std::size_t outputBefore = CapturedOutput().size();
+    const std::size_t outputBefore = BatchOutput().size();
     try {
         // As the article menu does: bound to the contents' name, opened in any case.
         BindTextFile(IssueFile, issue.FileName);
@@ -86,8 +86,8 @@ std::vector<std::string> LoadArticleText(const IssueContents& issue, int entry)
             LoadCompositeArticle(*article.Composite);
         else
             LoadArticle(article.Range.First, article.Range.Last);
-    } catch (const ProgramExit& exit) {
-        std::string words = RunTimeErrorInWords(CapturedOutput().substr(outputBefore), *name);
+    } catch (const BatchExit& exit) {
+        std::string words = RunTimeErrorInWords(BatchOutput().substr(outputBefore), *name);
         if (words.empty()) words = *name + ": the reader stops with exit status " + std::to_string(exit.Code);
         throw CommandFailure{words};
     }

@@ -20,10 +20,9 @@ std::vector<FileStretch> CompositeStretches(const CompositeArticle& composite)
     std::vector<FileStretch> stretches;
     int position = 1;
     for (const ArticleSegment& segment : composite.Segments) {
-        position += std::max<int>(segment.Skip, 0);
-        const int count = CopiedLines(segment.First, segment.Last);
-        if (count > 0) stretches.push_back({position, position + count - 1});
-        position += count;
+        const SegmentLines lines = LinesReached(segment, position);
+        if (lines.Last >= lines.First) stretches.push_back({lines.First, lines.Last});
+        position = lines.Last + 1;
     }
     return stretches;
 }

@@ -2,7 +2,7 @@
 
 #include "app/issues/all_issues.h"
 #include "platform/dos_files.h"
-#include "platform/headless_host.h"
+#include "platform/batch_host.h"
 #include "tools/qvl/article_text.h"
 #include "tools/qvl/contents_listing.h"
 #include "tools/qvl/issue_files.h"
@@ -40,8 +40,8 @@ std::string ReaderStopOnReading(const std::string& name, int lines)
         for (int n = 0; n < lines && !ProbeFile.TextEnded; ++n)
             ReadTextLine(ProbeFile, line);
         CloseTextFile(ProbeFile);
-    } catch (const ProgramExit&) {
-        std::string message = CapturedOutput();
+    } catch (const BatchExit&) {
+        std::string message = BatchOutput();
         while (!message.empty() && message.back() == '\n')
             message.pop_back();
         return message;

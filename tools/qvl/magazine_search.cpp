@@ -3,11 +3,13 @@
 #include "app/issue_selection.h"
 #include "app/issues/all_issues.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "tools/qvl/article_text.h"
 #include "tools/qvl/text_output.h"
 
 #include <array>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -80,35 +82,6 @@ bool Matches(std::uint8_t code, char32_t wanted)
     return folded.Small == wanted || (wanted < 0x80 && folded.Base == wanted);
 }
 
-// Decodes UTF-8; false for anything malformed.
-bool DecodeUtf8(std::string_view text, std::u32string& decoded)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t c = 0;
-        if (lead < 0x80)
-            c = lead;
-        else if ((lead & 0xE0) == 0xC0)
-            extra = 1, c = lead & 0x1F;
-        else if ((lead & 0xF0) == 0xE0)
-            extra = 2, c = lead & 0x0F;
-        else if ((lead & 0xF8) == 0xF0)
-            extra = 3, c = lead & 0x07;
-        else
-            return false;
-        if (i + static_cast<std::size_t>(extra) >= text.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        decoded.push_back(c);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
-
 void WriteJson(const SearchResult& result, std::ostream& out)
 {
     out << "[\n";
@@ -143,8 +116,10 @@ void WriteTable(const SearchResult& result, std::ostream& out)
 
 SearchWord FoldedWord(std::string_view utf8)
 {
-    std::u32string decoded;
-    if (!DecodeUtf8(utf8, decoded)) throw UsageError{"the word \"" + std::string(utf8) + "\" is not UTF-8 text"};
+    std::u32string decoded(utf8.size(), U'\0');
+    const std::optional<std::size_t> length = DecodeUtf8(utf8, decoded);
+    if (!length) throw UsageError{"the word \"" + PrintableUtf8(utf8) + "\" is not UTF-8 text"};
+    decoded.resize(*length);
     if (decoded.empty()) throw UsageError{"an empty word matches everything; give a word"};
     for (char32_t& c : decoded)
         c = LowerCase(c);

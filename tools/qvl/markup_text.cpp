@@ -1,6 +1,6 @@
 #include "tools/qvl/markup_text.h"
 
-#include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "tools/qvl/text_output.h"
 
 namespace {
@@ -12,28 +12,13 @@ constexpr char32_t Replacement = 0xFFFD;
 // then takes one byte.
 char32_t NextCharacter(std::string_view text, std::size_t& pos)
 {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    ++pos;
-    if (lead < 0x80) return lead;
-    int extra = 0;
-    char32_t c = 0, least = 0;
-    if ((lead & 0xE0) == 0xC0)
-        extra = 1, c = lead & 0x1F, least = 0x80;
-    else if ((lead & 0xF0) == 0xE0)
-        extra = 2, c = lead & 0x0F, least = 0x800;
-    else if ((lead & 0xF8) == 0xF0)
-        extra = 3, c = lead & 0x07, least = 0x10000;
-    else
+    const Utf8Character c = DecodeUtf8At(text, pos);
+    if (c.Length == 0) {
+        ++pos;
         return Replacement;
-    if (pos + static_cast<std::size_t>(extra) > text.size()) return Replacement;
-    for (int k = 0; k < extra; ++k) {
-        const auto next = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(k)]);
-        if ((next & 0xC0) != 0x80) return Replacement;
-        c = (c << 6) | (next & 0x3F);
     }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return Replacement;
-    pos += static_cast<std::size_t>(extra);
-    return c;
+    pos += c.Length;
+    return c.Value;
 }
 
 // Characters that a document may not hold, or that an HTML parser reports as
@@ -44,12 +29,6 @@ bool Forbidden(char32_t c)
     if (c >= 0x7F && c <= 0x9F) return true;
     if (c >= 0xFDD0 && c <= 0xFDEF) return true;
     return (c & 0xFFFE) == 0xFFFE;
-}
-
-void AppendUtf8(char32_t c, std::string& out)
-{
-    char bytes[4];
-    out.append(bytes, static_cast<std::size_t>(EncodeUtf8(c, bytes)));
 }
 
 void AppendUnitEscape(unsigned unit, std::string& out)

@@ -39,12 +39,6 @@ const std::array<GlyphFold, 256>& GlyphFolds()
     return folds;
 }
 
-void AppendUtf8(char32_t c, std::string& out)
-{
-    char bytes[4];
-    out.append(bytes, static_cast<std::size_t>(EncodeUtf8(c, bytes)));
-}
-
 bool ShowsAsSpace(char byte) { return Cp437ToUnicode(static_cast<std::uint8_t>(byte)) == U' '; }
 
 std::string Utf8Of(char32_t c)

@@ -1,6 +1,7 @@
 #include "tools/qvl/text_output.h"
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 #include <cstdio>
 
@@ -8,12 +9,36 @@ std::string Utf8FromCp437(std::string_view cp437)
 {
     std::string text;
     text.reserve(cp437.size() + cp437.size() / 2);
-    for (char byte : cp437) {
-        char bytes[4];
-        const int count = EncodeUtf8(Cp437ToUnicode(static_cast<std::uint8_t>(byte)), bytes);
-        text.append(bytes, static_cast<std::size_t>(count));
-    }
+    for (char byte : cp437)
+        AppendUtf8(Cp437ToUnicode(static_cast<std::uint8_t>(byte)), text);
     return text;
+}
+
+void AppendUtf8(char32_t c, std::string& out)
+{
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(EncodeUtf8(c, bytes)));
+}
+
+std::string PrintableUtf8(std::string_view text)
+{
+    std::string shown;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Character c = DecodeUtf8At(text, pos);
+        if (c.Length == 0 || c.Value < 0x20 || (c.Value >= 0x7F && c.Value <= 0x9F)) {
+            const std::size_t length = c.Length == 0 ? 1 : c.Length;
+            for (std::size_t k = 0; k < length; ++k) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[pos + k]));
+                shown += escape;
+            }
+            pos += length;
+            continue;
+        }
+        shown.append(text.substr(pos, c.Length));
+        pos += c.Length;
+    }
+    return shown;
 }
 
 std::string JsonQuoted(std::string_view utf8)

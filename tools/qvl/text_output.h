@@ -8,6 +8,11 @@
 
 // Code page 437 bytes as UTF-8, each byte as the glyph the reader shows for it.
 std::string Utf8FromCp437(std::string_view cp437);
+// Appends C as UTF-8.
+void AppendUtf8(char32_t c, std::string& out);
+// Text from the command line as it can be shown in a message: its well-formed
+// characters as they are, but controls and bytes that are not UTF-8 as \xNN.
+std::string PrintableUtf8(std::string_view text);
 // UTF-8 text as a quoted JSON string.
 std::string JsonQuoted(std::string_view utf8);
 // How many characters (code points) UTF-8 text shows.
