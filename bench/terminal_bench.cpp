@@ -13,6 +13,7 @@
 #include "app/issues/all_issues.h"
 #include "bench/pty_session.h"
 #include "bench/screen_cost.h"
+#include "scratch_folder.h"
 #include "platform/cp437.h"
 
 #include <sys/utsname.h>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -103,16 +105,14 @@ std::string MoveSequenceText()
     return text;
 }
 
-std::string ScratchDir; // holds the magazine copy and the article file for less
+std::optional<ScratchFolder> Scratch; // holds the magazine copy and the article file for less
+std::string ScratchDir;
 
 [[noreturn]] void Fail(const std::string& what, const PtySession* session = nullptr)
 {
     std::fprintf(stderr, "terminal_bench: %s\n", what.c_str());
     if (session != nullptr) std::fprintf(stderr, "%s", ScreenDump(*session).c_str());
-    if (!ScratchDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(ScratchDir, ignored);
-    }
+    Scratch.reset();
     std::exit(2);
 }
 
@@ -374,14 +374,14 @@ PressSample MeasurePress(PtySession& session, const std::function<void()>& press
                          const std::string& what)
 {
     PumpOutput(session, 0);
-    const std::size_t before = session.BytesReceived;
+    const std::size_t before = BytesReceived(session);
     const auto sent = BenchClock::now();
     press();
     Expect(session, arrived, what);
     PressSample sample;
-    sample.Bytes = static_cast<long>(session.BytesReceived - before);
-    sample.ColourExtra = ColourSequenceExtra(std::string_view(session.Received).substr(before));
-    if (sample.Bytes > 0) sample.Ms = std::chrono::duration<double, std::milli>(session.LastByteAt - sent).count();
+    sample.Bytes = static_cast<long>(BytesReceived(session) - before);
+    sample.ColourExtra = ColourSequenceExtra(std::string_view(Received(session)).substr(before));
+    if (sample.Bytes > 0) sample.Ms = std::chrono::duration<double, std::milli>(LastByteAt(session) - sent).count();
     return sample;
 }
 
@@ -392,8 +392,8 @@ struct StartSample {
 
 StartSample StartFigures(const PtySession& session)
 {
-    return {static_cast<long>(session.BytesReceived),
-            std::chrono::duration<double, std::milli>(session.LastByteAt - session.StartedAt).count()};
+    return {static_cast<long>(BytesReceived(session)),
+            std::chrono::duration<double, std::milli>(LastByteAt(session) - StartedAt(session)).count()};
 }
 
 double Percentile(std::vector<double> values, double fraction)
@@ -756,8 +756,8 @@ std::vector<IdleFigures> MeasureIdle(const std::vector<PtySession*>& sessions)
     std::vector<std::size_t> bytes;
     std::vector<long> ticks;
     for (PtySession* s : sessions) {
-        bytes.push_back(s->BytesReceived);
-        ticks.push_back(CpuTicks(s->Child));
+        bytes.push_back(BytesReceived(*s));
+        ticks.push_back(CpuTicks(ProgramPid(*s)));
     }
     const auto start = BenchClock::now();
     while (BenchClock::now() - start < std::chrono::seconds(Options.IdleSeconds))
@@ -766,7 +766,7 @@ std::vector<IdleFigures> MeasureIdle(const std::vector<PtySession*>& sessions)
     std::vector<IdleFigures> figures;
     for (std::size_t i = 0; i < sessions.size(); ++i)
         figures.push_back(
-            {static_cast<long>(sessions[i]->BytesReceived - bytes[i]), CpuTicks(sessions[i]->Child) - ticks[i]});
+            {static_cast<long>(BytesReceived(*sessions[i]) - bytes[i]), CpuTicks(ProgramPid(*sessions[i])) - ticks[i]});
     return figures;
 }
 
@@ -882,9 +882,12 @@ int main(int argc, char** argv)
     Options.Magazine = std::filesystem::absolute(Options.Magazine).string();
     Options.ArticleFile = std::filesystem::absolute(Options.ArticleFile).string();
 
-    char scratch[] = "/tmp/quirevale-bench-XXXXXX";
-    if (mkdtemp(scratch) == nullptr) Fail("cannot make a scratch directory");
-    ScratchDir = scratch;
+    try {
+        Scratch.emplace("quirevale-bench");
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+    ScratchDir = Scratch->Path();
     Options.Magazine = WriteMagazineCopy(ScratchDir);
     LoadArticleText();
     LessFile = WriteArticleForLess(ScratchDir);
@@ -920,7 +923,7 @@ int main(int argc, char** argv)
         EndSession(other.Session);
 
     std::fprintf(stderr, "menus...\n");
-    const long lessPeak = PeakResidentKiB(less.Child);
+    const long lessPeak = PeakResidentKiB(ProgramPid(less));
     SendText(less, "q");
     if (WaitForExit(less, StepTimeoutMs) != 0) Fail("less did not end with 0", &less);
     EndSession(less);
@@ -939,11 +942,11 @@ int main(int argc, char** argv)
         SendKey(reader, VTERM_KEY_ESCAPE);
         ExpectText(reader, " <Esc> Return to DOS ");
     }
-    const long readerPeak = PeakResidentKiB(reader.Child);
+    const long readerPeak = PeakResidentKiB(ProgramPid(reader));
     SendKey(reader, VTERM_KEY_ESCAPE);
     if (WaitForExit(reader, StepTimeoutMs) != 0) Fail("the reader did not end with 0", &reader);
     EndSession(reader);
-    std::filesystem::remove_all(ScratchDir);
+    Scratch.reset();
 
     // The table, in the order of the issue's marks.
     ReportMoves(moves);
