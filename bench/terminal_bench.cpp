@@ -15,6 +15,7 @@
 #include "bench/screen_cost.h"
 #include "scratch_folder.h"
 #include "platform/cp437.h"
+#include "tools/qvl/article_text.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -73,7 +74,6 @@ const std::vector<std::pair<std::string, std::string>> LessEnvironment = {
 constexpr int LongestIssue = 2;
 constexpr int LongestEntry = 7;
 constexpr int ArticleIndent = 5; // the viewer's text starts in column 6
-constexpr std::size_t ArticleLineLength = 70;
 constexpr int PageRows = 24;
 constexpr int PageStep = 23;
 // The windowed menu shows 13 entries, the pick list 17.
@@ -132,31 +132,6 @@ std::u32string Cp437ToGlyphs(std::string_view bytes)
     for (unsigned char c : bytes)
         glyphs += Cp437ToUnicode(c);
     return glyphs;
-}
-
-// Lines First..Last as the loader reads them: a line ends at CR (an LF right
-// after it belongs to the end), the text ends at Ctrl-Z or the file's end,
-// and only the first 70 characters of a line are kept.
-std::vector<std::string> ReadIssueLines(const std::string& path, int first, int last)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail("cannot read " + path);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (std::size_t end = bytes.find('\x1a'); end != std::string::npos) bytes.resize(end);
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    for (int number = 1; number <= last; ++number) {
-        std::string line;
-        if (at < bytes.size()) {
-            std::size_t end = bytes.find('\r', at);
-            if (end == std::string::npos) end = bytes.size();
-            line = bytes.substr(at, end - at);
-            at = end + 1;
-            if (at < bytes.size() && bytes[at] == '\n') ++at;
-        }
-        if (number >= first) lines.push_back(line.substr(0, std::min(line.size(), ArticleLineLength)));
-    }
-    return lines;
 }
 
 std::string ReadWholeFile(const std::string& path)
@@ -233,12 +208,21 @@ struct ArticleText {
 
 ArticleText Article;
 
+// The article's lines as the reader's own loader puts them into its buffer,
+// run headless on the magazine copy, as qvl read runs it.
 void LoadArticleText()
 {
-    const IssueContents& issue = ContentsOfIssue(LongestIssue);
-    const LineRange range = issue.Entries[LongestEntry - 1].Range;
-    const std::vector<std::string> lines =
-        ReadIssueLines(Options.Magazine + "/" + std::string(issue.FileName), range.First, range.Last);
+    std::vector<std::string> lines;
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    std::filesystem::current_path(Options.Magazine, error);
+    if (error) Fail("cannot go to " + Options.Magazine + ": " + error.message());
+    try {
+        lines = ::LoadArticleText(ContentsOfIssue(LongestIssue), LongestEntry);
+    } catch (const CommandFailure& failure) {
+        Fail(failure.Message);
+    }
+    std::filesystem::current_path(here, error);
     for (const std::string& line : lines)
         Article.Rows.push_back(TrimRight(std::string(ArticleIndent, ' ') + Cp437ToUtf8(line)));
     Article.MaxTop = static_cast<int>(Article.Rows.size()) - PageRows + 1;
