@@ -11,6 +11,7 @@
 //                  [--term NAME] [--colorterm VALUE]
 #include "app/issue_contents.h"
 #include "app/issues/all_issues.h"
+#include "bench/bench_report.h"
 #include "bench/pty_session.h"
 #include "bench/screen_cost.h"
 #include "scratch_folder.h"
@@ -416,81 +417,7 @@ struct MenuMove {
     ChangeCost Needed;
 };
 
-// ---- The table -----------------------------------------------------------------
-
-struct TableRow {
-    std::string Figure, Reader, Less, Ratio, Mark, Verdict;
-};
-
-std::vector<TableRow> Table;
 std::vector<std::string> Notes;
-int MarksMissed = 0;
-
-std::string Format(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-std::string Ratio(double reader, double less)
-{
-    if (less <= 0) return reader <= 0 ? "—" : "∞";
-    return Format(reader / less, 2);
-}
-
-void AddRow(const std::string& figure, double reader, std::optional<double> less, int decimals, const std::string& mark,
-            std::optional<bool> passed)
-{
-    TableRow row;
-    row.Figure = figure;
-    row.Reader = Format(reader, decimals);
-    row.Less = less ? Format(*less, decimals) : "—";
-    row.Ratio = less ? Ratio(reader, *less) : "—";
-    row.Mark = mark;
-    row.Verdict = passed ? (*passed ? "pass" : "FAIL") : "—";
-    if (passed && !*passed) ++MarksMissed;
-    Table.push_back(row);
-}
-
-std::string TableText()
-{
-    const std::vector<std::string> heads = {"Figure", "Reader", "less", "Reader / less", "Mark", "Pass"};
-    std::vector<std::vector<std::string>> cells;
-    for (const TableRow& r : Table)
-        cells.push_back({r.Figure, r.Reader, r.Less, r.Ratio, r.Mark, r.Verdict});
-    // Widths in characters, not bytes, so the table lines up in a terminal.
-    auto width = [](const std::string& s) {
-        std::size_t n = 0;
-        for (unsigned char c : s)
-            n += (c & 0xC0) != 0x80;
-        return n;
-    };
-    std::vector<std::size_t> widths;
-    for (const std::string& h : heads)
-        widths.push_back(width(h));
-    for (const auto& row : cells)
-        for (std::size_t i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], width(row[i]));
-    auto line = [&](const std::vector<std::string>& row) {
-        std::string text = "|";
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const std::string pad(widths[i] - width(row[i]), ' ');
-            text += std::string(" ") + (i == 0 || i >= 4 ? row[i] + pad : pad + row[i]) + " |";
-        }
-        return text + "\n";
-    };
-    std::string text = line(heads);
-    std::string rule = "|";
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        rule += (i == 0 || i >= 4 ? std::string(":") + std::string(widths[i] + 1, '-')
-                                  : std::string(widths[i] + 1, '-') + ":") +
-                "|";
-    text += rule + "\n";
-    for (const auto& row : cells)
-        text += line(row);
-    return text;
-}
 
 std::string CommandOutput(const std::string& command)
 {
@@ -525,32 +452,6 @@ std::string RunDescription()
                                   std::to_string(BenchCpu)
                             : std::string()) +
            ".";
-}
-
-void WriteReadme(const std::string& report)
-{
-    constexpr std::string_view Begin = "<!-- latest run: begin -->";
-    constexpr std::string_view End = "<!-- latest run: end -->";
-    std::ifstream in(Options.Readme, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t begin = text.find(Begin);
-    const std::size_t end = text.find(End);
-    std::string block = std::string(Begin) + "\n" + report + std::string(End);
-    if (begin == std::string::npos || end == std::string::npos || end < begin)
-        text += "\n## Latest run\n\n" + block + "\n";
-    else
-        text.replace(begin, end + End.size() - begin, block);
-    std::ofstream out(Options.Readme, std::ios::binary);
-    out << text;
-    if (!out) Fail("cannot write " + Options.Readme);
-}
-
-std::string ReadMicroResults()
-{
-    if (Options.MicroResults.empty()) return {};
-    std::ifstream in(Options.MicroResults, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text.empty() ? std::string() : "Micro-benchmarks (Google Benchmark):\n\n```\n" + text + "```\n";
 }
 
 // ---- The phases ----------------------------------------------------------------
@@ -823,7 +724,7 @@ void ReportMenu(const std::string& name, const std::vector<MenuMove>& moves, con
     }
     const double n = static_cast<double>(moves.size());
     AddRow(name + ": bytes a " + what + " (mean of " + std::to_string(moves.size()) + ")", bytes / n, std::nullopt, 1,
-           std::string("≤ its ") + std::to_string(rows) + " changed rows: " + Format(needed / n, 1) + " (each move)",
+           std::string("≤ its ") + std::to_string(rows) + " changed rows: " + FormatNumber(needed / n, 1) + " (each move)",
            all);
 }
 
@@ -949,14 +850,14 @@ int main(int argc, char** argv)
            idle[0].Bytes == 0);
     AddRow(idleName + ", viewer: CPU (s)", static_cast<double>(idle[0].Ticks) / ticksPerSecond,
            static_cast<double>(idle[1].Ticks) / ticksPerSecond, 2,
-           std::string("< ") + Format(idleLimit, 3) + " (0.1 %)",
+           std::string("< ") + FormatNumber(idleLimit, 3) + " (0.1 %)",
            static_cast<double>(idle[0].Ticks) / ticksPerSecond < idleLimit);
     for (std::size_t i = 2; i < idling.size(); ++i) {
         const IdleScreen& other = *idleScreens[i - 2];
         AddRow(idleName + ", " + other.Name + ": bytes", static_cast<double>(idle[i].Bytes), std::nullopt, 0, "0",
                idle[i].Bytes == 0);
         AddRow(idleName + ", " + other.Name + ": CPU (s)", static_cast<double>(idle[i].Ticks) / ticksPerSecond,
-               std::nullopt, 2, std::string("< ") + Format(idleLimit, 3) + " (0.1 %)",
+               std::nullopt, 2, std::string("< ") + FormatNumber(idleLimit, 3) + " (0.1 %)",
                static_cast<double>(idle[i].Ticks) / ticksPerSecond < idleLimit);
     }
     AddRow("peak resident memory, VmHWM (KiB)", static_cast<double>(readerPeak), static_cast<double>(lessPeak), 0,
@@ -974,11 +875,13 @@ int main(int argc, char** argv)
     std::string report = RunDescription() + "\n\n" + TableText();
     for (const std::string& note : Notes)
         report += "\n" + note + "\n";
-    report += std::string("\n") + std::to_string(MarksMissed) + (MarksMissed == 1 ? " mark" : " marks") + " missed.\n";
+    const int missed = MarksMissed();
+    report += std::string("\n") + std::to_string(missed) + (missed == 1 ? " mark" : " marks") + " missed.\n";
     std::printf("%s", report.c_str());
     if (!Options.Readme.empty()) {
-        const std::string micro = ReadMicroResults();
-        WriteReadme(report + (micro.empty() ? "" : "\n" + micro));
+        const std::string micro = MicroResultsBlock(Options.MicroResults);
+        if (!WriteLatestRun(Options.Readme, report + (micro.empty() ? "" : "\n" + micro)))
+            Fail("cannot write " + Options.Readme);
     }
-    return Options.Strict && MarksMissed > 0 ? 1 : 0;
+    return Options.Strict && missed > 0 ? 1 : 0;
 }
