@@ -25,10 +25,10 @@
 namespace {
 
 constexpr int MaxOperations = 64;
-// The cells a run may ask its operations to write, three screens' worth: any
+// The cells a run may ask its operations to write, two screens' worth: any
 // coordinate can still be reached, but not 64 areas of 256 x 256 cells, each
 // a repeat of the same stores that only made every run slow.
-constexpr long CellBudget = 3 * TextColumns * TextRows;
+constexpr long CellBudget = 2 * TextColumns * TextRows;
 
 enum class Operation : std::uint8_t {
     ShowText,
@@ -164,7 +164,8 @@ bool RunOne(FuzzedDataProvider& input, std::uint16_t& written, long& cellsLeft)
     const std::uint8_t back = input.ConsumeIntegral<std::uint8_t>();
     static std::string text;
     text = input.ConsumeRandomLengthString(300);
-    cellsLeft -= CellsAtMost(operation, x1, y1, x2, y2, text.size());
+    // A store that waits for the retrace first costs about twice as much.
+    cellsLeft -= CellsAtMost(operation, x1, y1, x2, y2, text.size()) * (SnowCheck ? 2 : 1);
     if (cellsLeft < 0) return false;
     if (operation == Operation::ClearScreen || operation == Operation::Retarget) CheckOnlyChanged(written);
     switch (operation) {
