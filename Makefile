@@ -116,9 +116,11 @@ fuzz-build: test-deps
 fuzz-smoke: fuzz-build
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
-# Long runs; the corpora they grow stay in $(FUZZ_BUILD)/fuzz/corpus.
+# Long runs on every core: the four targets at once, each with its share of
+# the cores as workers; the corpora they grow stay in $(FUZZ_BUILD)/fuzz/corpus.
+FUZZ_WORKERS ?= $(shell n=$$(( $(JOBS) / 4 )); [ $$n -ge 1 ] && echo $$n || echo 1)
 fuzz: fuzz-build
-	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

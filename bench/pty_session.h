@@ -1,7 +1,10 @@
-// One program in an 80x25 pseudo-terminal with a libvterm screen behind it:
-// every byte it writes, when the last one came, and what a terminal would
-// show. The benchmark drives the reader and less through it alike.
+// The benchmark's view of the shared pseudo-terminal session: one program in
+// an 80x25 pseudo-terminal with a libvterm screen behind it, every byte it
+// writes, when the last one came, and the screen as cells to compare and
+// cost. The benchmark drives the reader and less through it alike.
 #pragma once
+
+#include "pty_harness.h"
 
 #include <sys/types.h>
 #include <vterm.h>
@@ -10,12 +13,13 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-using BenchClock = std::chrono::steady_clock;
+using BenchClock = Pty::Clock;
 
 constexpr int SessionColumns = 80;
 constexpr int SessionRows = 25;
@@ -45,19 +49,9 @@ struct LaunchSpec {
     int Cpu = -1; // the one CPU the program runs on; -1: any
 };
 
+// One program in its pseudo-terminal; empty until started, and again after EndSession.
 struct PtySession {
-    pid_t Child = -1;
-    int Master = -1;
-    VTerm* Terminal = nullptr;
-    VTermScreen* Screen = nullptr;
-    std::size_t BytesReceived = 0;
-    std::string Received; // every byte, for figures that look into them
-    BenchClock::time_point StartedAt{};
-    BenchClock::time_point LastByteAt{};
-    bool OutputClosed = false;
-    bool Exited = false;
-    int ExitStatus = -1;
-    std::string* KeySink = nullptr;
+    std::unique_ptr<Pty::Session> Program;
 };
 
 // Two different CPUs to run on where there are two, one for the benchmark
@@ -91,9 +85,13 @@ std::string RowText(const PtySession& session, int row);
 bool ScreenContains(const PtySession& session, std::string_view text);
 std::string ScreenDump(const PtySession& session);
 
-// CPU time (user + system) from /proc/PID/stat, in clock ticks.
-long CpuTicks(pid_t pid);
-// VmHWM from /proc/PID/status, in KiB; -1 when unreadable.
-long PeakResidentKiB(pid_t pid);
+// What came so far, and when.
+std::size_t BytesReceived(const PtySession& session);
+const std::string& Received(const PtySession& session);
+BenchClock::time_point StartedAt(const PtySession& session);
+BenchClock::time_point LastByteAt(const PtySession& session);
+pid_t ProgramPid(const PtySession& session);
 
-void AppendUtf8(std::string& out, char32_t c);
+using Pty::AppendUtf8;
+using Pty::CpuTicks;
+using Pty::PeakResidentKiB;

@@ -11,9 +11,12 @@
 //                  [--term NAME] [--colorterm VALUE] [--terminal-palette]
 #include "app/issue_contents.h"
 #include "app/issues/all_issues.h"
+#include "bench/bench_report.h"
 #include "bench/pty_session.h"
 #include "bench/screen_cost.h"
+#include "scratch_folder.h"
 #include "platform/cp437.h"
+#include "tools/qvl/article_text.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -29,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,7 +76,6 @@ const std::vector<std::pair<std::string, std::string>> LessEnvironment = {
 constexpr int LongestIssue = 2;
 constexpr int LongestEntry = 7;
 constexpr int ArticleIndent = 5; // the viewer's text starts in column 6
-constexpr std::size_t ArticleLineLength = 70;
 constexpr int PageRows = 24;
 constexpr int PageStep = 23;
 // The windowed menu shows 13 entries, the pick list 17.
@@ -104,16 +107,14 @@ std::string MoveSequenceText()
     return text;
 }
 
-std::string ScratchDir; // holds the magazine copy and the article file for less
+std::optional<ScratchFolder> Scratch; // holds the magazine copy and the article file for less
+std::string ScratchDir;
 
 [[noreturn]] void Fail(const std::string& what, const PtySession* session = nullptr)
 {
     std::fprintf(stderr, "terminal_bench: %s\n", what.c_str());
     if (session != nullptr) std::fprintf(stderr, "%s", ScreenDump(*session).c_str());
-    if (!ScratchDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(ScratchDir, ignored);
-    }
+    Scratch.reset();
     std::exit(2);
 }
 
@@ -133,31 +134,6 @@ std::u32string Cp437ToGlyphs(std::string_view bytes)
     for (unsigned char c : bytes)
         glyphs += Cp437ToUnicode(c);
     return glyphs;
-}
-
-// Lines First..Last as the loader reads them: a line ends at CR (an LF right
-// after it belongs to the end), the text ends at Ctrl-Z or the file's end,
-// and only the first 70 characters of a line are kept.
-std::vector<std::string> ReadIssueLines(const std::string& path, int first, int last)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail("cannot read " + path);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (std::size_t end = bytes.find('\x1a'); end != std::string::npos) bytes.resize(end);
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    for (int number = 1; number <= last; ++number) {
-        std::string line;
-        if (at < bytes.size()) {
-            std::size_t end = bytes.find('\r', at);
-            if (end == std::string::npos) end = bytes.size();
-            line = bytes.substr(at, end - at);
-            at = end + 1;
-            if (at < bytes.size() && bytes[at] == '\n') ++at;
-        }
-        if (number >= first) lines.push_back(line.substr(0, std::min(line.size(), ArticleLineLength)));
-    }
-    return lines;
 }
 
 std::string ReadWholeFile(const std::string& path)
@@ -234,12 +210,21 @@ struct ArticleText {
 
 ArticleText Article;
 
+// The article's lines as the reader's own loader puts them into its buffer,
+// run headless on the magazine copy, as qvl read runs it.
 void LoadArticleText()
 {
-    const IssueContents& issue = ContentsOfIssue(LongestIssue);
-    const LineRange range = issue.Entries[LongestEntry - 1].Range;
-    const std::vector<std::string> lines =
-        ReadIssueLines(Options.Magazine + "/" + std::string(issue.FileName), range.First, range.Last);
+    std::vector<std::string> lines;
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    std::filesystem::current_path(Options.Magazine, error);
+    if (error) Fail("cannot go to " + Options.Magazine + ": " + error.message());
+    try {
+        lines = ::LoadArticleText(ContentsOfIssue(LongestIssue), LongestEntry);
+    } catch (const CommandFailure& failure) {
+        Fail(failure.Message);
+    }
+    std::filesystem::current_path(here, error);
     for (const std::string& line : lines)
         Article.Rows.push_back(TrimRight(std::string(ArticleIndent, ' ') + Cp437ToUtf8(line)));
     Article.MaxTop = static_cast<int>(Article.Rows.size()) - PageRows + 1;
@@ -377,14 +362,14 @@ PressSample MeasurePress(PtySession& session, const std::function<void()>& press
                          const std::string& what)
 {
     PumpOutput(session, 0);
-    const std::size_t before = session.BytesReceived;
+    const std::size_t before = BytesReceived(session);
     const auto sent = BenchClock::now();
     press();
     Expect(session, arrived, what);
     PressSample sample;
-    sample.Bytes = static_cast<long>(session.BytesReceived - before);
-    sample.ColourExtra = ColourSequenceExtra(std::string_view(session.Received).substr(before));
-    if (sample.Bytes > 0) sample.Ms = std::chrono::duration<double, std::milli>(session.LastByteAt - sent).count();
+    sample.Bytes = static_cast<long>(BytesReceived(session) - before);
+    sample.ColourExtra = ColourSequenceExtra(std::string_view(Received(session)).substr(before));
+    if (sample.Bytes > 0) sample.Ms = std::chrono::duration<double, std::milli>(LastByteAt(session) - sent).count();
     return sample;
 }
 
@@ -395,8 +380,8 @@ struct StartSample {
 
 StartSample StartFigures(const PtySession& session)
 {
-    return {static_cast<long>(session.BytesReceived),
-            std::chrono::duration<double, std::milli>(session.LastByteAt - session.StartedAt).count()};
+    return {static_cast<long>(BytesReceived(session)),
+            std::chrono::duration<double, std::milli>(LastByteAt(session) - StartedAt(session)).count()};
 }
 
 double Percentile(std::vector<double> values, double fraction)
@@ -435,81 +420,7 @@ struct MenuMove {
     ChangeCost Needed;
 };
 
-// ---- The table -----------------------------------------------------------------
-
-struct TableRow {
-    std::string Figure, Reader, Less, Ratio, Mark, Verdict;
-};
-
-std::vector<TableRow> Table;
 std::vector<std::string> Notes;
-int MarksMissed = 0;
-
-std::string Format(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-std::string Ratio(double reader, double less)
-{
-    if (less <= 0) return reader <= 0 ? "—" : "∞";
-    return Format(reader / less, 2);
-}
-
-void AddRow(const std::string& figure, double reader, std::optional<double> less, int decimals, const std::string& mark,
-            std::optional<bool> passed)
-{
-    TableRow row;
-    row.Figure = figure;
-    row.Reader = Format(reader, decimals);
-    row.Less = less ? Format(*less, decimals) : "—";
-    row.Ratio = less ? Ratio(reader, *less) : "—";
-    row.Mark = mark;
-    row.Verdict = passed ? (*passed ? "pass" : "FAIL") : "—";
-    if (passed && !*passed) ++MarksMissed;
-    Table.push_back(row);
-}
-
-std::string TableText()
-{
-    const std::vector<std::string> heads = {"Figure", "Reader", "less", "Reader / less", "Mark", "Pass"};
-    std::vector<std::vector<std::string>> cells;
-    for (const TableRow& r : Table)
-        cells.push_back({r.Figure, r.Reader, r.Less, r.Ratio, r.Mark, r.Verdict});
-    // Widths in characters, not bytes, so the table lines up in a terminal.
-    auto width = [](const std::string& s) {
-        std::size_t n = 0;
-        for (unsigned char c : s)
-            n += (c & 0xC0) != 0x80;
-        return n;
-    };
-    std::vector<std::size_t> widths;
-    for (const std::string& h : heads)
-        widths.push_back(width(h));
-    for (const auto& row : cells)
-        for (std::size_t i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], width(row[i]));
-    auto line = [&](const std::vector<std::string>& row) {
-        std::string text = "|";
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const std::string pad(widths[i] - width(row[i]), ' ');
-            text += std::string(" ") + (i == 0 || i >= 4 ? row[i] + pad : pad + row[i]) + " |";
-        }
-        return text + "\n";
-    };
-    std::string text = line(heads);
-    std::string rule = "|";
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        rule += (i == 0 || i >= 4 ? std::string(":") + std::string(widths[i] + 1, '-')
-                                  : std::string(widths[i] + 1, '-') + ":") +
-                "|";
-    text += rule + "\n";
-    for (const auto& row : cells)
-        text += line(row);
-    return text;
-}
 
 std::string CommandOutput(const std::string& command)
 {
@@ -545,32 +456,6 @@ std::string RunDescription()
                                   std::to_string(BenchCpu)
                             : std::string()) +
            ".";
-}
-
-void WriteReadme(const std::string& report)
-{
-    constexpr std::string_view Begin = "<!-- latest run: begin -->";
-    constexpr std::string_view End = "<!-- latest run: end -->";
-    std::ifstream in(Options.Readme, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t begin = text.find(Begin);
-    const std::size_t end = text.find(End);
-    std::string block = std::string(Begin) + "\n" + report + std::string(End);
-    if (begin == std::string::npos || end == std::string::npos || end < begin)
-        text += "\n## Latest run\n\n" + block + "\n";
-    else
-        text.replace(begin, end + End.size() - begin, block);
-    std::ofstream out(Options.Readme, std::ios::binary);
-    out << text;
-    if (!out) Fail("cannot write " + Options.Readme);
-}
-
-std::string ReadMicroResults()
-{
-    if (Options.MicroResults.empty()) return {};
-    std::ifstream in(Options.MicroResults, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text.empty() ? std::string() : "Micro-benchmarks (Google Benchmark):\n\n```\n" + text + "```\n";
 }
 
 // ---- The phases ----------------------------------------------------------------
@@ -760,8 +645,8 @@ std::vector<IdleFigures> MeasureIdle(const std::vector<PtySession*>& sessions)
     std::vector<std::size_t> bytes;
     std::vector<long> ticks;
     for (PtySession* s : sessions) {
-        bytes.push_back(s->BytesReceived);
-        ticks.push_back(CpuTicks(s->Child));
+        bytes.push_back(BytesReceived(*s));
+        ticks.push_back(CpuTicks(ProgramPid(*s)));
     }
     const auto start = BenchClock::now();
     while (BenchClock::now() - start < std::chrono::seconds(Options.IdleSeconds))
@@ -770,7 +655,7 @@ std::vector<IdleFigures> MeasureIdle(const std::vector<PtySession*>& sessions)
     std::vector<IdleFigures> figures;
     for (std::size_t i = 0; i < sessions.size(); ++i)
         figures.push_back(
-            {static_cast<long>(sessions[i]->BytesReceived - bytes[i]), CpuTicks(sessions[i]->Child) - ticks[i]});
+            {static_cast<long>(BytesReceived(*sessions[i]) - bytes[i]), CpuTicks(ProgramPid(*sessions[i])) - ticks[i]});
     return figures;
 }
 
@@ -843,7 +728,7 @@ void ReportMenu(const std::string& name, const std::vector<MenuMove>& moves, con
     }
     const double n = static_cast<double>(moves.size());
     AddRow(name + ": bytes a " + what + " (mean of " + std::to_string(moves.size()) + ")", bytes / n, std::nullopt, 1,
-           std::string("≤ its ") + std::to_string(rows) + " changed rows: " + Format(needed / n, 1) + " (each move)",
+           std::string("≤ its ") + std::to_string(rows) + " changed rows: " + FormatNumber(needed / n, 1) + " (each move)",
            all);
 }
 
@@ -888,9 +773,12 @@ int main(int argc, char** argv)
     Options.Magazine = std::filesystem::absolute(Options.Magazine).string();
     Options.ArticleFile = std::filesystem::absolute(Options.ArticleFile).string();
 
-    char scratch[] = "/tmp/quirevale-bench-XXXXXX";
-    if (mkdtemp(scratch) == nullptr) Fail("cannot make a scratch directory");
-    ScratchDir = scratch;
+    try {
+        Scratch.emplace("quirevale-bench");
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+    ScratchDir = Scratch->Path();
     Options.Magazine = WriteMagazineCopy(ScratchDir);
     LoadArticleText();
     LessFile = WriteArticleForLess(ScratchDir);
@@ -926,7 +814,7 @@ int main(int argc, char** argv)
         EndSession(other.Session);
 
     std::fprintf(stderr, "menus...\n");
-    const long lessPeak = PeakResidentKiB(less.Child);
+    const long lessPeak = PeakResidentKiB(ProgramPid(less));
     SendText(less, "q");
     if (WaitForExit(less, StepTimeoutMs) != 0) Fail("less did not end with 0", &less);
     EndSession(less);
@@ -945,11 +833,11 @@ int main(int argc, char** argv)
         SendKey(reader, VTERM_KEY_ESCAPE);
         ExpectText(reader, " <Esc> Return to DOS ");
     }
-    const long readerPeak = PeakResidentKiB(reader.Child);
+    const long readerPeak = PeakResidentKiB(ProgramPid(reader));
     SendKey(reader, VTERM_KEY_ESCAPE);
     if (WaitForExit(reader, StepTimeoutMs) != 0) Fail("the reader did not end with 0", &reader);
     EndSession(reader);
-    std::filesystem::remove_all(ScratchDir);
+    Scratch.reset();
 
     // The table, in the order of the issue's marks.
     ReportMoves(moves);
@@ -968,14 +856,14 @@ int main(int argc, char** argv)
            idle[0].Bytes == 0);
     AddRow(idleName + ", viewer: CPU (s)", static_cast<double>(idle[0].Ticks) / ticksPerSecond,
            static_cast<double>(idle[1].Ticks) / ticksPerSecond, 2,
-           std::string("< ") + Format(idleLimit, 3) + " (0.1 %)",
+           std::string("< ") + FormatNumber(idleLimit, 3) + " (0.1 %)",
            static_cast<double>(idle[0].Ticks) / ticksPerSecond < idleLimit);
     for (std::size_t i = 2; i < idling.size(); ++i) {
         const IdleScreen& other = *idleScreens[i - 2];
         AddRow(idleName + ", " + other.Name + ": bytes", static_cast<double>(idle[i].Bytes), std::nullopt, 0, "0",
                idle[i].Bytes == 0);
         AddRow(idleName + ", " + other.Name + ": CPU (s)", static_cast<double>(idle[i].Ticks) / ticksPerSecond,
-               std::nullopt, 2, std::string("< ") + Format(idleLimit, 3) + " (0.1 %)",
+               std::nullopt, 2, std::string("< ") + FormatNumber(idleLimit, 3) + " (0.1 %)",
                static_cast<double>(idle[i].Ticks) / ticksPerSecond < idleLimit);
     }
     AddRow("peak resident memory, VmHWM (KiB)", static_cast<double>(readerPeak), static_cast<double>(lessPeak), 0,
@@ -993,11 +881,13 @@ int main(int argc, char** argv)
     std::string report = RunDescription() + "\n\n" + TableText();
     for (const std::string& note : Notes)
         report += "\n" + note + "\n";
-    report += std::string("\n") + std::to_string(MarksMissed) + (MarksMissed == 1 ? " mark" : " marks") + " missed.\n";
+    const int missed = MarksMissed();
+    report += std::string("\n") + std::to_string(missed) + (missed == 1 ? " mark" : " marks") + " missed.\n";
     std::printf("%s", report.c_str());
     if (!Options.Readme.empty()) {
-        const std::string micro = ReadMicroResults();
-        WriteReadme(report + (micro.empty() ? "" : "\n" + micro));
+        const std::string micro = MicroResultsBlock(Options.MicroResults);
+        if (!WriteLatestRun(Options.Readme, report + (micro.empty() ? "" : "\n" + micro)))
+            Fail("cannot write " + Options.Readme);
     }
-    return Options.Strict && MarksMissed > 0 ? 1 : 0;
+    return Options.Strict && missed > 0 ? 1 : 0;
 }

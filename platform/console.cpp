@@ -60,10 +60,7 @@ void ClearScreen()
 {
     const bool mono = CurrentVideoState().Mode == 7;
     std::uint8_t* page = SegmentBytes(mono ? MonoTextSegment : ColourTextSegment);
-    for (int i = 0; i < TextColumns * TextRows; ++i) {
-        page[2 * i] = ' ';
-        page[2 * i + 1] = Colour;
-    }
+    FillTextPage(page, ' ', Colour);
     SetCursorPosition(0, 0);
 }
 

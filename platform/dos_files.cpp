@@ -15,6 +15,7 @@
 
 std::uint8_t SearchResult = 0;
 FileAccessHook BeforeFileAccess = nullptr;
+const MemoryTextFile* FileInMemory = nullptr;
 
 namespace {
 
@@ -28,6 +29,22 @@ constexpr std::uint8_t FileNotOpenForInput = 104;
 constexpr std::uint8_t CtrlZ = 26;
 constexpr std::uint8_t CarriageReturn = 13;
 constexpr std::uint8_t LineFeed = 10;
+
+// The descriptor a file opened from memory has: no real one is that high.
+constexpr int MemoryDescriptor = 0x7FFFFFFF;
+
+bool IsFileInMemory(std::string_view name) { return FileInMemory != nullptr && FileInMemory->Name == name; }
+
+// A read from the file in memory: at most Size bytes from where the last ended.
+ssize_t ReadFromMemory(TextFile& file, std::uint8_t* buffer, std::size_t size)
+{
+    const std::string_view bytes = FileInMemory->Bytes;
+    const std::size_t offset = std::min(file.MemoryOffset, bytes.size());
+    const std::size_t got = std::min(size, bytes.size() - offset);
+    std::memcpy(buffer, bytes.data() + offset, got);
+    file.MemoryOffset = offset + got;
+    return static_cast<ssize_t>(got);
+}
 
 // The name of the directory entry that matches Name without regard to case,
 // or false. An exact match wins, so a directory with both QVL-02.TXT and
@@ -97,7 +114,9 @@ bool Refill(TextFile& file)
     for (;;) {
         BeforeAccess();
         const std::int64_t started = HostNowMs();
-        const ssize_t got = read(file.Descriptor, file.Buffer.data(), file.ReadSize);
+        const ssize_t got = file.Descriptor != MemoryDescriptor
+                                ? read(file.Descriptor, file.Buffer.data(), file.ReadSize)
+                                : ReadFromMemory(file, file.Buffer.data(), file.ReadSize);
         const bool quick = HostNowMs() == started;
         file.ReadSize = quick ? static_cast<std::uint16_t>(std::min<std::size_t>(2u * file.ReadSize, file.Buffer.size()))
                               : TextFileFirstRead;
@@ -155,7 +174,7 @@ void FindFirstEntry(std::string_view name, std::uint8_t)
 
 void BindTextFile(TextFile& file, std::string_view name)
 {
-    if (file.Descriptor >= 0) close(file.Descriptor);
+    if (file.Descriptor >= 0 && file.Descriptor != MemoryDescriptor) close(file.Descriptor);
     file = TextFile{};
     file.Name.Assign(name);
 }
@@ -163,13 +182,19 @@ void BindTextFile(TextFile& file, std::string_view name)
 void OpenTextFile(TextFile& file)
 {
     if (file.Descriptor >= 0) {
-        close(file.Descriptor);
+        if (file.Descriptor != MemoryDescriptor) close(file.Descriptor);
         file.Descriptor = -1;
     }
     file.TextEnded = false;
     file.LineNumber = 0;
     file.BufferPos = file.BufferLength = 0;
     file.ReadSize = TextFileFirstRead;
+    file.MemoryOffset = 0;
+    if (IsFileInMemory(file.Name.View())) {
+        BeforeAccess();
+        file.Descriptor = MemoryDescriptor;
+        return;
+    }
 
     String255 actual;
     if (!ResolveName(file.Name.View(), actual)) actual = file.Name;
@@ -235,6 +260,10 @@ void ReadTextLine(TextFile& file, char* text, std::uint8_t& length, std::size_t 
 void CloseTextFile(TextFile& file)
 {
     if (file.Descriptor < 0) FailAt(PlaceClose, file, FileNotOpen, "file not open");
+    if (file.Descriptor == MemoryDescriptor) {
+        file.Descriptor = -1;
+        return;
+    }
     int result = close(file.Descriptor);
     file.Descriptor = -1;
     if (result != 0 && errno != EINTR) FailWithErrno(PlaceClose, file, errno);

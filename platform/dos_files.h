@@ -35,6 +35,7 @@ struct TextFile {
     std::uint16_t BufferPos = 0;
     std::uint16_t BufferLength = 0;
     std::uint16_t ReadSize = TextFileFirstRead; // of the next read
+    std::size_t MemoryOffset = 0;               // where the next read starts, for a file in memory
     std::array<std::uint8_t, TextFileBufferSize> Buffer{};
 };
 
@@ -57,6 +58,15 @@ void ReadTextLine(TextFile& file, FixedString<N>& line)
 // disk slow. Nothing by default.
 using FileAccessHook = void (*)();
 extern FileAccessHook BeforeFileAccess;
+
+// For fuzzing: a text file that opens from memory instead of the disk, by
+// exactly this name, and is read through the same buffer, line rules and
+// read sizes. Null by default.
+struct MemoryTextFile {
+    std::string_view Name;
+    std::string_view Bytes;
+};
+extern const MemoryTextFile* FileInMemory;
 
 // The DOS error number for a C library errno.
 std::uint8_t DosErrorFor(int error);

@@ -3,6 +3,7 @@
 #include "platform/machine_memory.h"
 #include "platform/registers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -57,6 +58,15 @@ std::uint8_t ReadPort(std::uint16_t port)
     return status;
 }
 
+void FillTextPage(std::uint8_t* page, std::uint8_t ch, std::uint8_t attribute)
+{
+    // One cell, then copies of what is filled, doubling: a dozen block copies.
+    page[0] = ch;
+    page[1] = attribute;
+    for (std::size_t done = 2; done < TextPageBytes; done *= 2)
+        std::memcpy(page + done, page, std::min<std::size_t>(done, TextPageBytes - done));
+}
+
 void ResetVideoAdapter(DisplayAdapter adapter)
 {
     Video = VideoState{adapter, std::uint8_t(adapter == DisplayAdapter::Monochrome ? 7 : 3), 0, 0, 0, 0};
@@ -70,10 +80,8 @@ void ResetVideoAdapter(DisplayAdapter adapter)
     ZeroSegment(ColourText);
     ZeroSegment(MonoText);
     ZeroSegment(VectorTable);
-    for (int i = 0; i < TextColumns * TextRows; ++i) {
-        ColourText[2 * i] = MonoText[2 * i] = ' ';
-        ColourText[2 * i + 1] = MonoText[2 * i + 1] = 0x07;
-    }
+    FillTextPage(ColourText.data(), ' ', 0x07);
+    FillTextPage(MonoText.data(), ' ', 0x07);
     StatusReads = 0;
 }
 

@@ -24,6 +24,9 @@ constexpr int TextColumns = 80;
 constexpr int TextRows = 25;
 constexpr int TextPageBytes = TextColumns * TextRows * 2;
 
+// Fills a text page's 2000 cells with one character in one attribute.
+void FillTextPage(std::uint8_t* page, std::uint8_t ch, std::uint8_t attribute);
+
 // Resets the adapter to power-on state: text mode, cursor at the top left.
 void ResetVideoAdapter(DisplayAdapter adapter);
 const VideoState& CurrentVideoState();

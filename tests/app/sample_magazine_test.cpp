@@ -1,4 +1,5 @@
 #include "tools/magazine_writer.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,6 @@ int HighestLineRead(const IssueContents& issue)
     return highest;
 }
 
-fs::path MakeTempDirectory()
-{
-    std::string pattern = (fs::path(::testing::TempDir()) / "sample-magazine-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    return made ? fs::path(made) : fs::path();
-}
 
 std::string ReadBytes(const fs::path& file)
 {
@@ -69,8 +64,8 @@ class SampleMagazine : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        Directory = new fs::path(MakeTempDirectory());
-        ASSERT_FALSE(Directory->empty());
+        Scratch = new ScratchFolder("sample-magazine");
+        Directory = new fs::path(Scratch->Path());
         ASSERT_TRUE(WriteSampleMagazine(*Directory / "magazine"));
         Files = new std::vector<std::string>;
         for (int issue = 1; issue <= IssueCount; ++issue)
@@ -79,10 +74,10 @@ protected:
 
     static void TearDownTestSuite()
     {
-        std::error_code ignored;
-        fs::remove_all(*Directory, ignored);
         delete Directory;
         Directory = nullptr;
+        delete Scratch;
+        Scratch = nullptr;
         delete Files;
         Files = nullptr;
     }
@@ -90,10 +85,12 @@ protected:
     // The bytes of issue Issue's file as written.
     static const std::string& FileOf(int issue) { return (*Files)[static_cast<std::size_t>(issue - 1)]; }
 
+    static ScratchFolder* Scratch;
     static fs::path* Directory;
     static std::vector<std::string>* Files;
 };
 
+ScratchFolder* SampleMagazine::Scratch = nullptr;
 fs::path* SampleMagazine::Directory = nullptr;
 std::vector<std::string>* SampleMagazine::Files = nullptr;
 
@@ -220,10 +217,8 @@ TEST_F(SampleMagazine, ASecondRunWritesTheSameBytes)
 
 TEST(SampleMagazineOutput, WritingIntoAPathThatIsAFileFails)
 {
-    const fs::path directory = MakeTempDirectory();
-    ASSERT_FALSE(directory.empty());
+    const ScratchFolder scratch("sample-magazine");
+    const fs::path directory = scratch.Path();
     std::ofstream(directory / "taken") << "x";
     EXPECT_FALSE(WriteSampleMagazine(directory / "taken"));
-    std::error_code ignored;
-    fs::remove_all(directory, ignored);
 }

@@ -2,7 +2,9 @@
 // at all, and (by repeating the input) lines longer than any 16-bit count.
 // Every read must give the model's line cut to the asked length, and once the
 // text has ended every read must be empty. Megabyte lines cost too much to
-// try on every run; the start-up checks a few of them once.
+// try on every run; the start-up checks a few of them once. The file is read
+// from memory through the file layer's own buffer, and the buffers that build
+// it are kept from run to run.
 #include "fuzz_support.h"
 
 #include "platform/dos_files.h"
@@ -23,11 +25,8 @@ constexpr std::size_t MegabyteLineBytes = 3 * 1024 * 1024 + 7;
 // Reads past the end of the text, to see that they stay empty.
 constexpr int ReadsPastTheEnd = 3;
 
-MemoryFile& File()
-{
-    static MemoryFile file;
-    return file;
-}
+MemoryTextFile File{"QVL-FUZZ.TXT", {}};
+TextFile Reader;
 
 void ReadAndCompare(TextFile& file, std::string_view bytes, std::size_t maxLength, std::size_t reopenAfter)
 {
@@ -58,12 +57,12 @@ void ReadAndCompare(TextFile& file, std::string_view bytes, std::size_t maxLengt
     }
 }
 
-void CheckFile(const std::string& bytes, std::size_t maxLength, std::size_t reopenAfter)
+void CheckFile(std::string_view bytes, std::size_t maxLength, std::size_t reopenAfter)
 {
-    File().Fill(bytes);
+    File.Bytes = bytes;
     ResetHeadless();
-    TextFile file;
-    BindTextFile(file, File().Name());
+    TextFile& file = Reader;
+    BindTextFile(file, File.Name);
     OpenTextFile(file);
     FUZZ_CHECK(file.Descriptor >= 0);
     ReadAndCompare(file, bytes, maxLength, reopenAfter);
@@ -75,6 +74,7 @@ void CheckFile(const std::string& bytes, std::size_t maxLength, std::size_t reop
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    FileInMemory = &File;
     const std::string megabyteLine(MegabyteLineBytes, 'x');
     CheckFile(megabyteLine, 255, 0);
     CheckFile(megabyteLine + "\r\n" + megabyteLine + "\r" + megabyteLine + "\x1a" + megabyteLine, 70, 2);
@@ -89,21 +89,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t reopenAfter = input.ConsumeIntegralInRange<std::size_t>(0, 64);
     const std::uint8_t repeat = input.ConsumeIntegral<std::uint8_t>();
     const std::size_t longLine = repeat == 255 ? VeryLongLineBytes : repeat >= 240 ? LongLineBytes : 0;
-    std::string bytes = input.ConsumeRemainingBytesAsString();
-    if (longLine > 0) {
-        // A long line made of the input's text bytes, then the input itself.
-        std::string text;
-        for (char c : bytes)
-            if (c != '\r' && c != '\x1a') text += c;
-        if (!text.empty()) {
-            std::string line;
-            line.reserve(longLine + text.size());
-            while (line.size() < longLine)
-                line += text;
-            bytes = line + "\r\n" + bytes;
-        }
+    // The provider takes its numbers from the end: what is left is the front.
+    const std::string_view rest(reinterpret_cast<const char*>(data), input.remaining_bytes());
+    if (longLine == 0) {
+        CheckFile(rest, maxLength, reopenAfter);
+        return 0;
     }
-
+    // A long line made of the input's text bytes, then the input itself.
+    static std::string text, bytes;
+    text.clear();
+    for (char c : rest)
+        if (c != '\r' && c != '\x1a') text += c;
+    bytes.clear();
+    if (!text.empty()) {
+        while (bytes.size() < longLine)
+            bytes += text;
+        bytes += "\r\n";
+    }
+    bytes += rest;
     CheckFile(bytes, maxLength, reopenAfter);
     return 0;
 }

@@ -1,26 +1,5 @@
 #include "fuzz_support.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-MemoryFile::MemoryFile()
-{
-    descriptor_ = memfd_create("issue-file", MFD_CLOEXEC);
-    FUZZ_CHECK(descriptor_ >= 0);
-    name_ = "/proc/self/fd/" + std::to_string(descriptor_);
-}
-
-void MemoryFile::Fill(std::string_view bytes)
-{
-    FUZZ_CHECK(ftruncate(descriptor_, 0) == 0);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = pwrite(descriptor_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        FUZZ_CHECK(written > 0);
-        done += static_cast<std::size_t>(written);
-    }
-}
-
 TextModel::TextModel(std::string_view bytes) : text_(bytes.substr(0, bytes.find('\x1a'))) {}
 
 bool TextModel::Next(std::string_view& line)

@@ -1,6 +1,6 @@
 // What the fuzz targets share: a failed check that libFuzzer reports as a
-// crash, an issue file in memory, and the text-file rules written out plainly
-// so that what the reader returns can be compared line by line.
+// crash, and the text-file rules written out plainly so that what the reader
+// returns can be compared line by line.
 #pragma once
 
 #include <cstddef>
@@ -18,20 +18,6 @@
             std::abort();                                                                                              \
         }                                                                                                              \
     } while (false)
-
-// A file that lives only in memory, reached through /proc/self/fd: the reader
-// opens it by name like any issue file, and nothing touches the disk.
-class MemoryFile {
-  public:
-    MemoryFile();
-    // Replaces the whole content.
-    void Fill(std::string_view bytes);
-    const std::string& Name() const { return name_; }
-
-  private:
-    int descriptor_ = -1;
-    std::string name_;
-};
 
 // The lines of an issue file as the reader must see them: the text ends at
 // the first Ctrl-Z or the end; a line ends at CR, and an LF right after the

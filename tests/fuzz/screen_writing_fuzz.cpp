@@ -2,7 +2,10 @@
 // texts, on any target segment and offset, with and without the retrace
 // wait. Stores may only land in the target segment: every other text buffer
 // and the interrupt vector table must stay as they were (and AddressSanitizer
-// sees any store outside the video memory itself).
+// sees any store outside the video memory itself). They are compared once the
+// target changes (or the console clears its page) and at the end, not after
+// every operation, and against what the start-up left rather than a copy made
+// each run: a stray store is found as surely, at a fraction of the cost.
 #include "fuzz_support.h"
 
 #include "platform/console.h"
@@ -14,6 +17,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -21,6 +25,10 @@
 namespace {
 
 constexpr int MaxOperations = 64;
+// The cells a run may ask its operations to write, two screens' worth: any
+// coordinate can still be reached, but not 64 areas of 256 x 256 cells, each
+// a repeat of the same stores that only made every run slow.
+constexpr long CellBudget = 2 * TextColumns * TextRows;
 
 enum class Operation : std::uint8_t {
     ShowText,
@@ -41,25 +49,59 @@ enum class Operation : std::uint8_t {
 };
 constexpr auto LastOperation = Operation::Retarget;
 
+using SegmentCopy = std::array<std::uint8_t, SegmentSize>;
+
+// The memories a store must never reach unless it targets them. Each must
+// hold what it held when the run started (as the start-up leaves it, kept
+// once for each adapter), or, once written to, what it held when that ended.
 struct Memory {
     std::uint16_t Segment;
-    std::array<std::uint8_t, SegmentSize> Before;
+    std::array<SegmentCopy, 2> AtStart; // by adapter
+    SegmentCopy Later;
+    bool Written;
 };
+std::array<Memory, 3> Watched = {{{ColourTextSegment, {}, {}, false},
+                                  {MonoTextSegment, {}, {}, false},
+                                  {VectorTableSegment, {}, {}, false}}};
+std::size_t AdapterIndex = 0;
 
-// The memories a store must never reach unless it targets them.
-std::array<Memory, 3> Watched = {{{ColourTextSegment, {}}, {MonoTextSegment, {}}, {VectorTableSegment, {}}}};
-
-void TakeSnapshots()
+void StartRun(DisplayAdapter adapter)
 {
+    ResetHeadless(adapter);
+    StartConsole();
+    InitScreenWriting();
+    InitCursorControl();
+    ActiveScreen = 0;
+    AdapterIndex = adapter == DisplayAdapter::Monochrome ? 1 : 0;
     for (Memory& memory : Watched)
-        std::memcpy(memory.Before.data(), SegmentBytes(memory.Segment), SegmentSize);
+        memory.Written = false;
 }
 
-void CheckOnlyChanged(std::uint16_t written)
+void KeepStartingMemory(DisplayAdapter adapter)
 {
-    for (const Memory& memory : Watched)
-        if (memory.Segment != written)
-            FUZZ_CHECK(std::memcmp(memory.Before.data(), SegmentBytes(memory.Segment), SegmentSize) == 0);
+    StartRun(adapter);
+    for (Memory& memory : Watched)
+        std::memcpy(memory.AtStart[AdapterIndex].data(), SegmentBytes(memory.Segment), SegmentSize);
+}
+
+// Every watched memory but Written and Also is as it must be.
+void CheckOnlyChanged(std::uint16_t written, std::uint16_t also = VectorTableSegment + 1)
+{
+    for (const Memory& memory : Watched) {
+        if (memory.Segment == written || memory.Segment == also) continue;
+        const SegmentCopy& expected = memory.Written ? memory.Later : memory.AtStart[AdapterIndex];
+        FUZZ_CHECK(std::memcmp(expected.data(), SegmentBytes(memory.Segment), SegmentSize) == 0);
+    }
+}
+
+// Writes to Segment have ended: from now on it must keep what it holds.
+void WritingEnded(std::uint16_t segment)
+{
+    for (Memory& memory : Watched) {
+        if (memory.Segment != segment) continue;
+        std::memcpy(memory.Later.data(), SegmentBytes(segment), SegmentSize);
+        memory.Written = true;
+    }
 }
 
 std::uint16_t AnySegment(FuzzedDataProvider& input)
@@ -88,8 +130,29 @@ void CursorOperation(FuzzedDataProvider& input)
     }
 }
 
-// Runs one operation; returns the segment it may write to.
-std::uint16_t RunOne(FuzzedDataProvider& input)
+// At most the cells the operation can write, its 8-bit coordinates wrapping
+// as the toolkit's do.
+long CellsAtMost(Operation operation, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
+                 std::size_t textLength)
+{
+    const long columns = ((x2 - x1) & 0xFF) + 1, rows = ((y2 - y1) & 0xFF) + 1;
+    switch (operation) {
+    case Operation::BlankArea:
+    case Operation::RecolourArea:
+    case Operation::DrawFrame:
+    case Operation::DrawFilledFrame:
+    case Operation::FillAreaWithChar: return columns * rows;
+    case Operation::DrawVerticalLine: return std::max(rows, ((y1 - y2) & 0xFF) + 1L);
+    case Operation::PokeAttrs: return x2;
+    case Operation::ClearScreen: return TextColumns * TextRows;
+    default: return static_cast<long>(textLength);
+    }
+}
+
+// Runs one operation, which may write only to the segment Written; a
+// change of the segment checks the others and starts over. False, with
+// nothing run, once the run's cells are spent.
+bool RunOne(FuzzedDataProvider& input, std::uint16_t& written, long& cellsLeft)
 {
     const auto operation =
         static_cast<Operation>(input.ConsumeIntegralInRange<int>(0, static_cast<int>(LastOperation)));
@@ -99,7 +162,12 @@ std::uint16_t RunOne(FuzzedDataProvider& input)
     const std::uint8_t y2 = input.ConsumeIntegral<std::uint8_t>();
     const std::uint8_t fore = input.ConsumeIntegral<std::uint8_t>();
     const std::uint8_t back = input.ConsumeIntegral<std::uint8_t>();
-    const std::string text = input.ConsumeRandomLengthString(300);
+    static std::string text;
+    text = input.ConsumeRandomLengthString(300);
+    // A store that waits for the retrace first costs about twice as much.
+    cellsLeft -= CellsAtMost(operation, x1, y1, x2, y2, text.size()) * (SnowCheck ? 2 : 1);
+    if (cellsLeft < 0) return false;
+    if (operation == Operation::ClearScreen || operation == Operation::Retarget) CheckOnlyChanged(written);
     switch (operation) {
     case Operation::ShowText: ShowText(x1, y1, fore, back, text); break;
     case Operation::ShowCentred: ShowCentred(y1, fore, back, text); break;
@@ -123,33 +191,43 @@ std::uint16_t RunOne(FuzzedDataProvider& input)
         FUZZ_CHECK(repeated.Size() == (x1 <= 80 ? x1 : 1));
         break;
     }
-    case Operation::ClearScreen:
+    case Operation::ClearScreen: {
         // The console clears the page on display, wherever the toolkit's stores go.
+        const std::uint16_t shown = CurrentVideoState().Mode == 7 ? MonoTextSegment : ColourTextSegment;
         ClearScreen();
-        return CurrentVideoState().Mode == 7 ? MonoTextSegment : ColourTextSegment;
+        CheckOnlyChanged(written, shown);
+        if (shown != written) WritingEnded(shown);
+        return true;
+    }
     case Operation::Cursor: CursorOperation(input); break;
     case Operation::Retarget:
+        WritingEnded(written);
         TargetSegment = AnySegment(input);
         TargetOffset = input.ConsumeBool() ? 0 : input.ConsumeIntegral<std::uint16_t>();
         SnowCheck = input.ConsumeBool();
         break;
     }
-    return TargetSegment;
+    written = TargetSegment;
+    return true;
 }
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    KeepStartingMemory(DisplayAdapter::Vga);
+    KeepStartingMemory(DisplayAdapter::Monochrome);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider input(data, size);
-    ResetHeadless(input.ConsumeBool() ? DisplayAdapter::Monochrome : DisplayAdapter::Vga);
-    StartConsole();
-    InitScreenWriting();
-    InitCursorControl();
-    ActiveScreen = 0;
-    for (int i = 0; i < MaxOperations && input.remaining_bytes() > 0; ++i) {
-        TakeSnapshots();
-        CheckOnlyChanged(RunOne(input));
-    }
+    StartRun(input.ConsumeBool() ? DisplayAdapter::Monochrome : DisplayAdapter::Vga);
+    std::uint16_t written = TargetSegment;
+    long cellsLeft = CellBudget;
+    for (int i = 0; i < MaxOperations && input.remaining_bytes() > 0; ++i)
+        if (!RunOne(input, written, cellsLeft)) break;
+    CheckOnlyChanged(written);
     return 0;
 }

@@ -81,6 +81,23 @@ TEST_P(LineReader, SplitsLinesAsDosTextFilesDo)
     EXPECT_EQ(lines, c.Lines);
 }
 
+// A file given from memory (as the fuzz targets give theirs) reads as the
+// same bytes on the disk do, and only under its own name.
+TEST_P(LineReader, FileInMemoryReadsAsTheSameFileOnDisk)
+{
+    const LineCase& c = GetParam();
+    const MemoryTextFile memory{"in-memory.txt", c.Bytes};
+    FileInMemory = &memory;
+    std::vector<std::string> lines;
+    const int reads = static_cast<int>(c.Lines.size());
+    const Stop stop = RunUntilStop([&] { lines = ReadLines("in-memory.txt", c.MaxLength, reads); });
+    const Stop other = RunUntilStop([&] { ReadLines("IN-MEMORY.TXT", c.MaxLength, 1); });
+    FileInMemory = nullptr;
+    EXPECT_FALSE(stop.Exited) << stop.Output;
+    EXPECT_EQ(lines, c.Lines);
+    EXPECT_TRUE(other.Exited) << "another name is looked for on the disk";
+}
+
 const std::string A255(255, 'a');
 
 // clang-format off
@@ -99,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, LineReader, ::testing::Values(
     LineCase{"LineOfExactlyMaxLength",   "abcde\rx",                     5, {"abcde", "x"}},
     // These cross a refill of the reader's buffer.
     LineCase{"CrLfSplitByARefill",       std::string(TextFileFirstRead - 1, 'a') + "\r\nnext\r", 255, {A255, "next", ""}},
-    LineCase{"CtrlZAfterARefill",        std::string(TextFileFirstRead + 900, 'b') + "\x1A" "more\r", 10, {std::string(10, 'b'), "", ""}}
+    LineCase{"CtrlZAfterARefill",        std::string(TextFileFirstRead + 900, 'b') + "\x1A" "more\r", 10, {std::string(10, 'b'), "", ""}},
+    LineCase{"LineOverManyGrowingReads", std::string(3 * TextFileBufferSize, 'c') + "\r\nend", 3, {"ccc", "end", ""}}
 ), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 

@@ -61,28 +61,16 @@ void PrintTo(DisplayAdapter adapter, std::ostream* os)
     *os << "Adapter" << static_cast<int>(adapter);
 }
 
-ScratchDirectory::ScratchDirectory()
+ScratchDirectory::ScratchDirectory() : folder_("quirevale-test"), previous_(std::filesystem::current_path())
 {
-    char pattern[] = "/tmp/quirevale-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
+    std::filesystem::current_path(folder_.Path());
 }
 
-ScratchDirectory::~ScratchDirectory()
-{
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
+ScratchDirectory::~ScratchDirectory() { std::filesystem::current_path(previous_); }
 
 void ScratchDirectory::WriteFile(const std::string& name, const std::string& bytes) const
 {
-    std::ofstream out(path_ / name, std::ios::binary);
-    out << bytes;
+    folder_.WriteFile(name, bytes);
 }
 
 void ScriptCommand(CommandKey key, int times)

@@ -5,6 +5,8 @@
 #include "platform/headless_host.h"
 #include "toolkit/command_keys.h"
 
+#include "scratch_folder.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -41,11 +43,11 @@ class ScratchDirectory {
 public:
     ScratchDirectory();
     ~ScratchDirectory();
-    std::filesystem::path Path() const { return path_; }
+    std::filesystem::path Path() const { return folder_.Path(); }
     void WriteFile(const std::string& name, const std::string& bytes) const;
 
 private:
-    std::filesystem::path path_;
+    ScratchFolder folder_;
     std::filesystem::path previous_;
 };
 

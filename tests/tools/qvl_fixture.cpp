@@ -146,20 +146,7 @@ ProgramResult RunQvl(const std::vector<std::string>& arguments, const fs::path& 
     return RunProgram(QVL_BINARY, arguments, folder);
 }
 
-TempFolder::TempFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "qvl-test-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    if (made == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    path_ = made;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, ignored);
-    fs::remove_all(path_, ignored);
-}
+TempFolder::TempFolder() : folder_("qvl-test"), path_(folder_.Path()) {}
 
 void TempFolder::Write(std::string_view name, const std::string& bytes) const
 {

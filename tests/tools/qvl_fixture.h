@@ -2,6 +2,8 @@
 // of issue files, and the reader's own view of an article.
 #pragma once
 
+#include "scratch_folder.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,7 +32,6 @@ ProgramResult RunQvl(const std::vector<std::string>& arguments, const std::files
 class TempFolder {
   public:
     TempFolder();
-    ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& Path() const { return path_; }
@@ -38,6 +39,7 @@ class TempFolder {
     void Write(std::string_view name, const std::string& bytes) const;
 
   private:
+    ScratchFolder folder_;
     std::filesystem::path path_;
 };
 
