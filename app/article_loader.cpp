@@ -18,7 +18,8 @@ FixedString<SkippedLineLength> SkippedLine;
 
 void SkipLines(int count)
 {
-    for (int i = 0; i < count; ++i) ReadTextLine(IssueFile, SkippedLine);
+    for (int i = 0; i < count; ++i)
+        ReadTextLine(IssueFile, SkippedLine);
 }
 
 // Copies Count lines into the next slots. Once the buffer is full the rest

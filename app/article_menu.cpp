@@ -43,22 +43,25 @@ enum class BarMove { NotAMove, Moved, Refused };
 
 // Acts on a movement key; the invariant Selection = TopIndex + BarRow - 1
 // holds before and after.
-BarMove MoveBar(KeyCode key, std::int16_t count, std::int16_t& topIndex, std::uint8_t& barRow,
-                std::uint8_t& selection)
+BarMove MoveBar(KeyCode key, std::int16_t count, std::int16_t& topIndex, std::uint8_t& barRow, std::uint8_t& selection)
 {
     const std::int16_t lastTop = static_cast<std::int16_t>(count - (WindowRows - 1));
     switch (key) {
     case KeyUp:
         if (selection <= 1) return BarMove::Refused;
         --selection;
-        if (selection < topIndex) --topIndex;
-        else --barRow;
+        if (selection < topIndex)
+            --topIndex;
+        else
+            --barRow;
         return BarMove::Moved;
     case KeyDown:
         if (selection >= count) return BarMove::Refused;
         ++selection;
-        if (selection - topIndex <= WindowRows - 1) ++barRow;
-        else ++topIndex;
+        if (selection - topIndex <= WindowRows - 1)
+            ++barRow;
+        else
+            ++topIndex;
         return BarMove::Moved;
     case KeyHome:
         if (selection == 1) return BarMove::Refused;
@@ -73,15 +76,16 @@ BarMove MoveBar(KeyCode key, std::int16_t count, std::int16_t& topIndex, std::ui
         selection = static_cast<std::uint8_t>(count);
         barRow = WindowRows;
         return BarMove::Moved;
-    default:
-        return BarMove::NotAMove;
+    default: return BarMove::NotAMove;
     }
 }
 
 void OpenEntry(const ArticleEntry& entry)
 {
-    if (entry.Kind == ArticleKind::Composite) LoadCompositeArticle(*entry.Composite);
-    else LoadArticle(entry.Range.First, entry.Range.Last);
+    if (entry.Kind == ArticleKind::Composite)
+        LoadCompositeArticle(*entry.Composite);
+    else
+        LoadArticle(entry.Range.First, entry.Range.Last);
     ViewArticle();
 }
 

@@ -20,8 +20,7 @@ constexpr std::uint8_t LegendColumn = 1;
 constexpr std::uint8_t IndicatorColumn = 73;
 
 // " ↑-Up  ↓-Down  PgUp ..." in code page 437: 24 and 25 are the arrows.
-constexpr std::string_view KeyLegend =
-    " \x18-Up  \x19-Down  PgUp  PgDn  Home-Top  End-Bottom  Esc-Return to menu ";
+constexpr std::string_view KeyLegend = " \x18-Up  \x19-Down  PgUp  PgDn  Home-Top  End-Bottom  Esc-Return to menu ";
 static_assert(KeyLegend.size() == 68);
 
 struct Indicator {
@@ -65,8 +64,7 @@ std::int16_t MoveFor(KeyCode key, std::int16_t top, bool& refused)
     case KeyEnd:
         if (top != last) return last;
         break;
-    default:
-        return top;
+    default: return top;
     }
     refused = true;
     return top;

@@ -44,9 +44,9 @@ static_assert(LinesReached({-5, 1, 2}, 7).First == 7, "a negative skip skips not
 static_assert(LinesReached({2, 9, 8}, 1).Last == 2, "a segment whose last line is before its first copies nothing");
 
 struct CompositeArticle {
-    std::string_view Notice;                 // empty: the screen stays blank while loading
+    std::string_view Notice;                  // empty: the screen stays blank while loading
     std::span<const ArticleSegment> Segments; // read in one pass from the start of the file
-    bool FillUp;                             // fill a short result up to 25 lines
+    bool FillUp;                              // fill a short result up to 25 lines
 };
 
 enum class ArticleKind : std::uint8_t { Plain, Composite };
@@ -54,8 +54,8 @@ enum class ArticleKind : std::uint8_t { Plain, Composite };
 struct ArticleEntry {
     std::string_view Title;
     ArticleKind Kind;
-    LineRange Range;                     // plain entries
-    const CompositeArticle* Composite;   // composite entries
+    LineRange Range;                   // plain entries
+    const CompositeArticle* Composite; // composite entries
 };
 
 struct IssueContents {
@@ -63,7 +63,7 @@ struct IssueContents {
     std::string_view FileName;
     std::string_view HeaderText;
     std::span<const ArticleEntry> Entries;
-    std::string_view StatusSuffix;       // " of NN "
+    std::string_view StatusSuffix; // " of NN "
 };
 
 constexpr int MaxIssueEntries = 30;

@@ -59,7 +59,8 @@ constexpr void AppendMenuEntry(FixedString<IssueMenuRowLength>& row, const Issue
     if (issue.IssueNumber < 10) row.Append(' ');
     row.Append(" - ");
     row.Append(issue.Theme);
-    for (int i = static_cast<int>(issue.Theme.size()); i < themeField; ++i) row.Append(' ');
+    for (int i = static_cast<int>(issue.Theme.size()); i < themeField; ++i)
+        row.Append(' ');
 }
 
 constexpr std::array<FixedString<IssueMenuRowLength>, IssueMenuRowCount> BuildIssueMenuRows()
@@ -115,8 +116,10 @@ void RunIssueSelection()
             LastKey = KeyEsc;
         } else {
             const IssueCatalogueEntry& issue = IssueCatalogue[SelectionKey - 'A'];
-            if (!FilePresent(issue.FileName)) MissingIssueNotice(issue.IssueNumber);
-            else issue.ArticleMenu(*issue.Contents);
+            if (!FilePresent(issue.FileName))
+                MissingIssueNotice(issue.IssueNumber);
+            else
+                issue.ArticleMenu(*issue.Contents);
         }
     } while (LastKey != KeyEsc);
 }

@@ -5,6 +5,8 @@
 void ReadKeyCode()
 {
     const std::uint8_t code = ReadKeyChar();
-    if (code == 0) LastKey = static_cast<KeyCode>(256 + ReadKeyChar());
-    else LastKey = code;
+    if (code == 0)
+        LastKey = static_cast<KeyCode>(256 + ReadKeyChar());
+    else
+        LastKey = code;
 }

@@ -63,9 +63,12 @@ bool EnterFolder(const char* folder)
 {
     struct stat info;
     int error = 0;
-    if (stat(folder, &info) != 0) error = errno;
-    else if (!S_ISDIR(info.st_mode)) error = ENOTDIR;
-    else if (chdir(folder) != 0) error = errno;
+    if (stat(folder, &info) != 0)
+        error = errno;
+    else if (!S_ISDIR(info.st_mode))
+        error = ENOTDIR;
+    else if (chdir(folder) != 0)
+        error = errno;
     if (error == 0) return true;
     std::array<char, 1024> shown{};
     std::size_t length = 0;

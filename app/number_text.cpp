@@ -12,6 +12,7 @@ String255 NumberToText(std::int32_t value)
     } while (rest != 0);
     String255 text;
     if (value < 0) text.Append('-');
-    while (count > 0) text.Append(digits[--count]);
+    while (count > 0)
+        text.Append(digits[--count]);
     return text;
 }

@@ -24,7 +24,8 @@ constexpr TitlePictureTable ExpandRuns(std::initializer_list<RunRow> rows)
     for (const RunRow& row : rows) {
         int c = 0;
         for (const Run& run : row)
-            for (int i = 0; i < run.Count; ++i) table[r][c++] = run.Value;
+            for (int i = 0; i < run.Count; ++i)
+                table[r][c++] = run.Value;
         if (c != TitlePictureColumns) throw "a picture row must hold exactly 39 cells";
         ++r;
     }
@@ -95,8 +96,9 @@ void ShowTitleScreen()
     for (int row = 0; row < TitlePictureRows; ++row)
         for (int place = 0; place < TitlePictureColumns; ++place) {
             const char ch = static_cast<char>(TitlePicture[row][place]);
-            PokeText(static_cast<std::uint8_t>(TitlePictureLeft + place), static_cast<std::uint8_t>(TitlePictureTop + row),
-                     TitlePictureColours[row][place], std::string_view(&ch, 1));
+            PokeText(static_cast<std::uint8_t>(TitlePictureLeft + place),
+                     static_cast<std::uint8_t>(TitlePictureTop + row), TitlePictureColours[row][place],
+                     std::string_view(&ch, 1));
         }
 
     for (int line = 0; line < 3; ++line) {

@@ -36,8 +36,10 @@ bool StartSession(PtySession& session, const LaunchSpec& spec)
     options.Args.assign(spec.Argv.begin() + 1, spec.Argv.end());
     options.WorkingDirectory = spec.Directory;
     for (const auto& [name, value] : spec.Environment) {
-        if (value.empty()) options.UnsetEnvironment.push_back(name);
-        else options.Environment.emplace_back(name, value);
+        if (value.empty())
+            options.UnsetEnvironment.push_back(name);
+        else
+            options.Environment.emplace_back(name, value);
     }
     options.Columns = SessionColumns;
     options.Rows = SessionRows;

@@ -14,8 +14,8 @@
 #include "bench/bench_report.h"
 #include "bench/pty_session.h"
 #include "bench/screen_cost.h"
-#include "scratch_folder.h"
 #include "platform/cp437.h"
+#include "scratch_folder.h"
 #include "tools/qvl/article_text.h"
 
 #include <sys/utsname.h>
@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string_view>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -34,6 +33,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -52,7 +52,7 @@ struct BenchOptions {
     std::string SamplesFile; // every press, one line each
     // The terminal both programs are told they run in; COLORTERM is for the reader's colours.
     std::string Term = "xterm-256color";
-    std::string ColourTerm; // empty: unset
+    std::string ColourTerm;       // empty: unset
     bool TerminalPalette = false; // the reader keeps the terminal's sixteen colours
 };
 
@@ -448,8 +448,8 @@ std::string RunDescription()
     return std::string("Run of ") + date + " on " + system.sysname + " " + system.release + " " + system.machine +
            ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " CPUs; " + less + ", run as `less" + options +
            "`; the article " + std::filesystem::path(Options.ArticleFile).filename().string() + ", " +
-           MoveSequenceText() + "; " + std::to_string(Options.IdleSeconds) +
-           " s of idling, " + std::to_string(Options.StartUps) + " start-ups each; TERM=" + Options.Term +
+           MoveSequenceText() + "; " + std::to_string(Options.IdleSeconds) + " s of idling, " +
+           std::to_string(Options.StartUps) + " start-ups each; TERM=" + Options.Term +
            (Options.ColourTerm.empty() ? std::string() : " COLORTERM=" + Options.ColourTerm) +
            (Options.TerminalPalette ? "; the reader with --terminal-palette" : "") +
            (ProgramCpu >= 0 ? "; the programs on CPU " + std::to_string(ProgramCpu) + ", the benchmark on CPU " +
@@ -696,10 +696,13 @@ void ReportMoves(const MoveSamples& samples)
         // forms may add their own length to PgDn, no more.
         double allowance = 0;
         if (k == static_cast<std::size_t>(Move::PgDn))
-            for (const PressSample& s : r) allowance += static_cast<double>(s.ColourExtra) / static_cast<double>(r.size());
+            for (const PressSample& s : r)
+                allowance += static_cast<double>(s.ColourExtra) / static_cast<double>(r.size());
         char mark[96];
-        if (allowance > 0) std::snprintf(mark, sizeof mark, "≤ less + its colour forms' extra %.1f", allowance);
-        else std::snprintf(mark, sizeof mark, "≤ less");
+        if (allowance > 0)
+            std::snprintf(mark, sizeof mark, "≤ less + its colour forms' extra %.1f", allowance);
+        else
+            std::snprintf(mark, sizeof mark, "≤ less");
         AddRow(name + ": bytes a press (mean of " + std::to_string(r.size()) + ")", rb, lb, 1, mark,
                rb <= lb + allowance);
         const double rm = Percentile(Times(r), 0.5), lm = Percentile(Times(l), 0.5);
@@ -728,7 +731,8 @@ void ReportMenu(const std::string& name, const std::vector<MenuMove>& moves, con
     }
     const double n = static_cast<double>(moves.size());
     AddRow(name + ": bytes a " + what + " (mean of " + std::to_string(moves.size()) + ")", bytes / n, std::nullopt, 1,
-           std::string("≤ its ") + std::to_string(rows) + " changed rows: " + FormatNumber(needed / n, 1) + " (each move)",
+           std::string("≤ its ") + std::to_string(rows) + " changed rows: " + FormatNumber(needed / n, 1) +
+               " (each move)",
            all);
 }
 

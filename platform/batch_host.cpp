@@ -141,7 +141,8 @@ BatchRun RunWithKeys(std::span<const BatchKey> keys, void (*program)())
     }
     close(pipeEnds[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     if (WIFSIGNALED(status)) return FailedRun("the run was ended by signal " + std::to_string(WTERMSIG(status)));
     return ReadOutcome(bytes);
 }

@@ -41,8 +41,10 @@ void StartConsole()
 {
     const HostMachine machine = HostStart();
     ResetVideoAdapter(machine.Adapter);
-    if (machine.Mouse) InstallMouseDriver();
-    else RemoveMouseDriver();
+    if (machine.Mouse)
+        InstallMouseDriver();
+    else
+        RemoveMouseDriver();
     ClearKeyboardQueue();
     Colour = 0x07;
     SettledPage.fill(0);
@@ -86,7 +88,8 @@ bool KeyWaiting()
 
 std::uint8_t ReadKeyChar()
 {
-    while (KeyboardQueueEmpty()) HostWaitForInput(-1);
+    while (KeyboardQueueEmpty())
+        HostWaitForInput(-1);
     return TakeQueuedKey();
 }
 

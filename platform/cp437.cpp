@@ -75,7 +75,8 @@ constexpr auto TypedCharacters = [] {
     std::size_t next = 0;
     for (char32_t code = FirstTableCode; code <= LastTableCode; ++code)
         table[next++] = {Cp437Glyphs[code], static_cast<std::uint8_t>(code)};
-    for (const TypedCharacter& alias : TypedAliases) table[next++] = alias;
+    for (const TypedCharacter& alias : TypedAliases)
+        table[next++] = alias;
     std::sort(table.begin(), table.end(),
               [](const TypedCharacter& a, const TypedCharacter& b) { return a.Unicode < b.Unicode; });
     return table;
@@ -96,10 +97,7 @@ static_assert(TypedCharacters.front().Unicode >= 0x80, "ASCII is handled before 
 // Conversions
 // ---------------------------------------------------------------------------
 
-char32_t Cp437ToUnicode(std::uint8_t code)
-{
-    return Cp437Glyphs[code];
-}
+char32_t Cp437ToUnicode(std::uint8_t code) { return Cp437Glyphs[code]; }
 
 std::uint8_t UnicodeToCp437(char32_t c)
 {

@@ -53,7 +53,8 @@ bool ResolveName(std::string_view name, String255& found)
 {
     String255 exact(name);
     char path[256];
-    for (std::size_t i = 0; i < exact.Size(); ++i) path[i] = exact.Chars[i];
+    for (std::size_t i = 0; i < exact.Size(); ++i)
+        path[i] = exact.Chars[i];
     path[exact.Size()] = '\0';
     if (exact.Size() == 0 || exact.Size() != name.size()) return false;
 
@@ -80,7 +81,8 @@ bool ResolveName(std::string_view name, String255& found)
 
 void NameToPath(const String255& name, char (&path)[256])
 {
-    for (std::size_t i = 0; i < name.Size(); ++i) path[i] = name.Chars[i];
+    for (std::size_t i = 0; i < name.Size(); ++i)
+        path[i] = name.Chars[i];
     path[name.Size()] = '\0';
 }
 
@@ -118,8 +120,9 @@ bool Refill(TextFile& file)
                                 ? read(file.Descriptor, file.Buffer.data(), file.ReadSize)
                                 : ReadFromMemory(file, file.Buffer.data(), file.ReadSize);
         const bool quick = HostNowMs() == started;
-        file.ReadSize = quick ? static_cast<std::uint16_t>(std::min<std::size_t>(2u * file.ReadSize, file.Buffer.size()))
-                              : TextFileFirstRead;
+        file.ReadSize = quick
+                            ? static_cast<std::uint16_t>(std::min<std::size_t>(2u * file.ReadSize, file.Buffer.size()))
+                            : TextFileFirstRead;
         if (got > 0) {
             file.BufferPos = 0;
             file.BufferLength = static_cast<std::uint16_t>(got);

@@ -31,7 +31,7 @@ struct TextFile {
     String255 Name;
     int Descriptor = -1;
     bool TextEnded = false;
-    std::uint16_t LineNumber = 0;   // of the line being read, for error places
+    std::uint16_t LineNumber = 0; // of the line being read, for error places
     std::uint16_t BufferPos = 0;
     std::uint16_t BufferLength = 0;
     std::uint16_t ReadSize = TextFileFirstRead; // of the next read
@@ -48,8 +48,7 @@ void OpenTextFile(TextFile& file);
 void ReadTextLine(TextFile& file, char* text, std::uint8_t& length, std::size_t maxLength);
 void CloseTextFile(TextFile& file);
 
-template <std::size_t N>
-void ReadTextLine(TextFile& file, FixedString<N>& line)
+template <std::size_t N> void ReadTextLine(TextFile& file, FixedString<N>& line)
 {
     ReadTextLine(file, line.Chars.data(), line.Length, N);
 }

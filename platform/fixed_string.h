@@ -10,8 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
-template <std::size_t Capacity>
-struct FixedString {
+template <std::size_t Capacity> struct FixedString {
     static_assert(Capacity >= 1 && Capacity <= 255, "the length must fit its byte");
 
     std::uint8_t Length = 0;
@@ -24,7 +23,8 @@ struct FixedString {
     constexpr void Assign(std::string_view text)
     {
         Length = static_cast<std::uint8_t>(text.size() < Capacity ? text.size() : Capacity);
-        for (std::size_t i = 0; i < Length; ++i) Chars[i] = text[i];
+        for (std::size_t i = 0; i < Length; ++i)
+            Chars[i] = text[i];
     }
     // Appends what still fits; the rest is cut.
     constexpr void Append(std::string_view text)

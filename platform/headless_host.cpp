@@ -91,7 +91,8 @@ void ScriptKey(std::uint8_t ch, std::int64_t atMs) { Script.push_back({EventKind
 
 void ScriptKeys(std::string_view chars)
 {
-    for (char c : chars) ScriptKey(static_cast<std::uint8_t>(c));
+    for (char c : chars)
+        ScriptKey(static_cast<std::uint8_t>(c));
 }
 
 void ScriptExtendedKey(std::uint8_t scan, std::int64_t atMs)
@@ -193,7 +194,8 @@ void CountPoll(std::int64_t timeoutMs)
     if (++IdlePolls >= SpinningPollLimit)
         throw PollsWithoutWaiting("the program polls for input without waiting: " + std::to_string(IdlePolls) +
                                   " waits of no time in a row, with the screen unchanged, no input and no time "
-                                  "passing (at " + std::to_string(Now) + " ms on the virtual clock)");
+                                  "passing (at " +
+                                  std::to_string(Now) + " ms on the virtual clock)");
 }
 
 } // namespace

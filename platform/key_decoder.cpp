@@ -19,8 +19,29 @@ constexpr std::uint8_t Bell = 7;
 
 // The keys that terminals send as sequences, in the order of ExtendedKeyScans.
 enum class TerminalKey : std::uint8_t {
-    Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, BackTab,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    BackTab,
 };
 
 struct KeyScans {
@@ -320,8 +341,7 @@ void EmitKey(DecodedInputs& out, TerminalKey key, Modifiers modifiers)
         EmitScan(out, scans.Plain);
 }
 
-template <typename Entry, std::size_t Size>
-const Entry* FindFinal(const Entry (&table)[Size], std::uint8_t final)
+template <typename Entry, std::size_t Size> const Entry* FindFinal(const Entry (&table)[Size], std::uint8_t final)
 {
     for (const Entry& entry : table)
         if (entry.Final == final) return &entry;
@@ -344,9 +364,9 @@ constexpr std::size_t MaxFields = 4;
 constexpr unsigned MaxFieldValue = 65535;
 
 struct SequenceFields {
-    std::uint8_t Prefix = 0;        // a private marker < = > ? before the first field
-    bool Malformed = false;         // intermediates, a marker inside, or too many fields
-    std::size_t Count = 0;          // fields present: 0 for none at all
+    std::uint8_t Prefix = 0;                  // a private marker < = > ? before the first field
+    bool Malformed = false;                   // intermediates, a marker inside, or too many fields
+    std::size_t Count = 0;                    // fields present: 0 for none at all
     std::array<unsigned, MaxFields> Values{}; // an empty field is 0; sub-parameters after ':' are ignored
 };
 
@@ -568,10 +588,7 @@ void FeedEscape(KeyDecoder& decoder, std::uint8_t byte, DecodedInputs& out)
 // A byte that cannot belong to a sequence (a control, DEL, or above 127)
 // ends it unfinished: it is what the user typed, so it is decoded as such,
 // and an ESC begins a new sequence.
-bool EndsSequence(std::uint8_t byte)
-{
-    return byte < 0x20 || byte >= 0x7F;
-}
+bool EndsSequence(std::uint8_t byte) { return byte < 0x20 || byte >= 0x7F; }
 
 void FeedSequence(KeyDecoder& decoder, std::uint8_t byte, DecodedInputs& out)
 {
@@ -668,10 +685,7 @@ void ExpireInto(KeyDecoder& decoder, DecodedInputs& out)
 // Interface
 // ---------------------------------------------------------------------------
 
-void ResetKeyDecoder(KeyDecoder& decoder)
-{
-    decoder = KeyDecoder{};
-}
+void ResetKeyDecoder(KeyDecoder& decoder) { decoder = KeyDecoder{}; }
 
 DecodedInputs FeedKeyDecoder(KeyDecoder& decoder, std::uint8_t byte, std::int64_t nowMs)
 {

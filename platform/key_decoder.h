@@ -18,12 +18,12 @@ constexpr std::uint8_t NoMouseButton = 3;
 
 struct TerminalInput {
     TerminalInputKind Kind = TerminalInputKind::Key;
-    std::uint8_t Char = 0;                     // Key: the character code; 0 for an extended key
-    std::uint8_t Scan = 0;                     // Key with Char 0: the PC scan code, never 0
-    MouseAction Action = MouseAction::Press;   // Mouse
-    std::uint8_t Button = 0;                   // Mouse: 0 left, 1 middle, 2 right, NoMouseButton for motion
-                                               // with none held and for a release that names none
-    std::uint16_t Column = 0;                  // Mouse: terminal cell, 1-based
+    std::uint8_t Char = 0;                   // Key: the character code; 0 for an extended key
+    std::uint8_t Scan = 0;                   // Key with Char 0: the PC scan code, never 0
+    MouseAction Action = MouseAction::Press; // Mouse
+    std::uint8_t Button = 0;                 // Mouse: 0 left, 1 middle, 2 right, NoMouseButton for motion
+                                             // with none held and for a release that names none
+    std::uint16_t Column = 0;                // Mouse: terminal cell, 1-based
     std::uint16_t Row = 0;
 
     bool operator==(const TerminalInput&) const = default;
@@ -39,14 +39,14 @@ struct DecodedInputs {
 };
 
 enum class KeyDecoderState : std::uint8_t {
-    Ground,               // between inputs
-    Utf8,                 // inside a multi-byte character
-    Escape,               // after ESC
-    Sequence,             // after ESC [ or ESC O, reading parameters up to the final byte
-    LinuxFunctionKey,     // after ESC [ [
-    X10Mouse,             // after ESC [ M, reading three raw bytes
-    ControlString,        // after ESC ], ESC P or ESC _, up to BEL or ESC backslash
-    ControlStringEscape,  // an ESC inside a control string
+    Ground,              // between inputs
+    Utf8,                // inside a multi-byte character
+    Escape,              // after ESC
+    Sequence,            // after ESC [ or ESC O, reading parameters up to the final byte
+    LinuxFunctionKey,    // after ESC [ [
+    X10Mouse,            // after ESC [ M, reading three raw bytes
+    ControlString,       // after ESC ], ESC P or ESC _, up to BEL or ESC backslash
+    ControlStringEscape, // an ESC inside a control string
 };
 
 constexpr std::size_t MaxSequenceParameters = 64;
@@ -58,9 +58,9 @@ struct KeyDecoder {
     // control string only their count matters, kept up to 255.
     std::array<std::uint8_t, MaxSequenceParameters> Parameters{};
     std::uint8_t ParameterLength = 0;
-    bool Overlong = false;          // more parameters than fit: the sequence is dropped at its end
-    Utf8Decoder Utf8;               // the character being typed, in state Utf8
-    std::int64_t LastByteMs = 0;    // when the pending bytes last grew
+    bool Overlong = false;       // more parameters than fit: the sequence is dropped at its end
+    Utf8Decoder Utf8;            // the character being typed, in state Utf8
+    std::int64_t LastByteMs = 0; // when the pending bytes last grew
 };
 
 // Back to the state between inputs, dropping whatever was pending.

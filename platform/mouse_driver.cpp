@@ -77,7 +77,8 @@ void RemoveMouseDriver()
 {
     Installed = false;
     std::uint8_t* vectors = SegmentBytes(VectorTableSegment);
-    for (int i = 0xCC; i < 0xD0; ++i) vectors[i] = 0;
+    for (int i = 0xCC; i < 0xD0; ++i)
+        vectors[i] = 0;
 }
 
 bool MouseDriverInstalled() { return Installed; }
@@ -134,7 +135,8 @@ void MouseReportingChanged(bool on)
     if (on) return;
     // Unreported, the pointer and the buttons may do anything: start afresh.
     HaveTerminalPosition = false;
-    for (ButtonState& state : Buttons) state.Down = state.ReleasePending = false;
+    for (ButtonState& state : Buttons)
+        state.Down = state.ReleasePending = false;
 }
 
 void MouseService(RegisterSet& r)
@@ -146,7 +148,8 @@ void MouseService(RegisterSet& r)
         r.BX = 2;
         PointerX = 320;
         PointerY = 100;
-        for (ButtonState& state : Buttons) state.Presses = 0;
+        for (ButtonState& state : Buttons)
+            state.Presses = 0;
         break;
     case 0x0003: // position and buttons
         Interest = true;
@@ -173,7 +176,6 @@ void MouseService(RegisterSet& r)
         state.Presses = 0;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

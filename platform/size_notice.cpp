@@ -23,7 +23,8 @@ bool Wrap(std::string_view text, int width, int rows, SizeNotice& notice)
         }
         notice.Lines[static_cast<std::size_t>(notice.Count++)].Assign(text.substr(0, take));
         text.remove_prefix(take);
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
     }
     return true;
 }
@@ -44,9 +45,10 @@ SizeNotice SizeNoticeFor(int columns, int rows)
     else
         std::snprintf(count, sizeof count, "%d %s wider", TextColumns - columns,
                       TextColumns - columns == 1 ? "column" : "columns");
-    std::snprintf(how, sizeof how, "%s", shortRows && shortColumns ? "taller and wider"
-                                         : shortRows                ? "taller"
-                                                                    : "wider");
+    std::snprintf(how, sizeof how, "%s",
+                  shortRows && shortColumns ? "taller and wider"
+                  : shortRows               ? "taller"
+                                            : "wider");
 
     // Longest first; the first that fits is shown. An empty paragraph is a blank line.
     std::array<std::array<Paragraph, 3>, 3> wordings{};
@@ -72,8 +74,10 @@ SizeNotice SizeNoticeFor(int columns, int rows)
         for (std::size_t p = 0; p < 3 && fits; ++p) {
             const bool blankLine = p == 1 && w == 0;
             if (blankLine) {
-                if (notice.Count == rows) fits = false;
-                else ++notice.Count;
+                if (notice.Count == rows)
+                    fits = false;
+                else
+                    ++notice.Count;
             } else {
                 fits = Wrap(wordings[w][p].View(), width, rows, notice);
             }

@@ -89,8 +89,10 @@ void TakeInputs(const DecodedInputs& inputs, bool& happened)
         switch (input.Kind) {
         case TerminalInputKind::Key:
             if (unseen) break;
-            if (input.Char != 0) QueueKeyChar(input.Char);
-            else QueueExtendedKey(input.Scan);
+            if (input.Char != 0)
+                QueueKeyChar(input.Char);
+            else
+                QueueExtendedKey(input.Scan);
             happened = true;
             break;
         case TerminalInputKind::Break: CtrlBreak();
@@ -127,7 +129,8 @@ void TakeKeyboardBytes(std::int64_t now, bool& happened)
     unsigned char bytes[256];
     ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) HostExit(ExitTerminalGone, {});
-    for (ssize_t i = 0; i < got; ++i) TakeInputs(FeedKeyDecoder(Decoder, bytes[i], now), happened);
+    for (ssize_t i = 0; i < got; ++i)
+        TakeInputs(FeedKeyDecoder(Decoder, bytes[i], now), happened);
 }
 
 // Waits up to TimeoutMs (0: not at all) for keys, mouse reports or signals
@@ -148,8 +151,7 @@ bool TakeReadyInput(int timeoutMs)
 
 HostMachine HostStart()
 {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        Refuse("standard input and output must be a terminal");
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse("standard input and output must be a terminal");
     EnsureUtf8Locale();
 
     sigemptyset(&HandledSignals);

@@ -87,15 +87,9 @@ void ResetVideoAdapter(DisplayAdapter adapter)
 
 const VideoState& CurrentVideoState() { return Video; }
 
-const std::uint8_t* VisibleTextPage()
-{
-    return Video.Mode == 7 ? MonoText.data() : ColourText.data();
-}
+const std::uint8_t* VisibleTextPage() { return Video.Mode == 7 ? MonoText.data() : ColourText.data(); }
 
-bool CursorHidden()
-{
-    return (Video.CursorStart & 0x20) != 0 || (Video.CursorStart & 0x1F) > (Video.CursorEnd & 0x1F);
-}
+bool CursorHidden() { return (Video.CursorStart & 0x20) != 0 || (Video.CursorStart & 0x1F) > (Video.CursorEnd & 0x1F); }
 
 void SetCursorPosition(std::uint8_t column, std::uint8_t row)
 {
@@ -144,7 +138,6 @@ void VideoService(RegisterSet& r)
             SetLowByte(r.DX, TextRows - 1);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }

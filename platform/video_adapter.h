@@ -13,10 +13,10 @@ enum class DisplayAdapter : std::uint8_t {
 
 struct VideoState {
     DisplayAdapter Adapter;
-    std::uint8_t Mode;           // 3 or 7
-    std::uint8_t CursorColumn;   // 0-based
-    std::uint8_t CursorRow;      // 0-based
-    std::uint8_t CursorStart;    // scan lines
+    std::uint8_t Mode;         // 3 or 7
+    std::uint8_t CursorColumn; // 0-based
+    std::uint8_t CursorRow;    // 0-based
+    std::uint8_t CursorStart;  // scan lines
     std::uint8_t CursorEnd;
 };
 

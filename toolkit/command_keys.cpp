@@ -76,11 +76,16 @@ bool ButtonCommand(std::uint8_t buttons, CommandKey& key)
 bool DisplacementCommand(std::uint8_t column, std::uint8_t row, CommandKey& key)
 {
     const int r = row, c = column;
-    if (r - RestY > 1) key = MouseDown;
-    else if (RestY - r > 1) key = MouseUp;
-    else if (c - RestX > MouseSensitivity) key = MouseRight;
-    else if (RestX - c > MouseSensitivity) key = MouseLeft;
-    else return false;
+    if (r - RestY > 1)
+        key = MouseDown;
+    else if (RestY - r > 1)
+        key = MouseUp;
+    else if (c - RestX > MouseSensitivity)
+        key = MouseRight;
+    else if (RestX - c > MouseSensitivity)
+        key = MouseLeft;
+    else
+        return false;
     return true;
 }
 

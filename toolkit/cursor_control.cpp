@@ -1,8 +1,8 @@
 #include "toolkit/cursor_control.h"
 
 #include "platform/console.h"
-#include "platform/registers.h"
 #include "platform/machine_memory.h"
+#include "platform/registers.h"
 #include "toolkit/screen_writing.h"
 
 std::uint8_t ScreenRows = 25;
@@ -24,7 +24,8 @@ CursorRecord* ActiveRecord()
 
 void InitCursorControl()
 {
-    for (CursorRecord*& entry : ScreenCursorTable) entry = nullptr;
+    for (CursorRecord*& entry : ScreenCursorTable)
+        entry = nullptr;
     ScreenRows = ConsoleScreenRows();
 }
 
@@ -34,7 +35,8 @@ void FillAreaWithChar(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::ui
     RecolourArea(x1, y1, x2, y2, fore, back);
     const FixedString<80> line = RepeatedChar(static_cast<std::uint8_t>(x2 - x1 + 1), ch);
     if (y1 > y2) return;
-    for (unsigned y = y1; y <= y2; ++y) PokeChars(x1, static_cast<std::uint8_t>(y), line.View());
+    for (unsigned y = y1; y <= y2; ++y)
+        PokeChars(x1, static_cast<std::uint8_t>(y), line.View());
 }
 
 void ReadCursorState(std::uint8_t& x, std::uint8_t& y, std::uint8_t& startLine, std::uint8_t& endLine)
@@ -77,8 +79,10 @@ void SetCursorLines(std::uint8_t startLine, std::uint8_t endLine)
 
 void ShowTextCursor()
 {
-    if (VideoSegment == MonoTextSegment) SetCursorLines(12, 13);
-    else SetCursorLines(6, 7);
+    if (VideoSegment == MonoTextSegment)
+        SetCursorLines(12, 13);
+    else
+        SetCursorLines(6, 7);
 }
 
 void HideTextCursor() { SetCursorLines(14, 0); }

@@ -129,7 +129,8 @@ FixedString<80> RepeatedChar(std::uint8_t count, char ch)
 {
     if (count > 80) count = 1;
     FixedString<80> result;
-    for (std::uint8_t i = 0; i < count; ++i) result.Append(ch);
+    for (std::uint8_t i = 0; i < count; ++i)
+        result.Append(ch);
     return result;
 }
 
@@ -172,14 +173,14 @@ void ShowCentred(std::uint8_t y, std::uint8_t fore, std::uint8_t back, std::stri
     PokeText(column, y, MakeColourAttr(fore, back), text);
 }
 
-void BlankArea(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t fore,
-               std::uint8_t back)
+void BlankArea(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t fore, std::uint8_t back)
 {
     if (x2 > 80) x2 = 80;
     const ColourAttr attribute = MakeColourAttr(fore, back);
     if (y1 > y2) return;
     const FixedString<80> blanks = RepeatedChar(static_cast<std::uint8_t>(x2 - x1 + 1), ' ');
-    for (unsigned y = y1; y <= y2; ++y) PokeText(x1, static_cast<std::uint8_t>(y), attribute, blanks.View());
+    for (unsigned y = y1; y <= y2; ++y)
+        PokeText(x1, static_cast<std::uint8_t>(y), attribute, blanks.View());
 }
 
 void RecolourArea(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t fore,
@@ -188,11 +189,12 @@ void RecolourArea(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_
     const ColourAttr attribute = MakeColourAttr(fore, back);
     const std::uint8_t run = static_cast<std::uint8_t>(x2 - x1 + 1);
     if (y1 > y2) return;
-    for (unsigned y = y1; y <= y2; ++y) PokeAttrs(x1, static_cast<std::uint8_t>(y), attribute, run);
+    for (unsigned y = y1; y <= y2; ++y)
+        PokeAttrs(x1, static_cast<std::uint8_t>(y), attribute, run);
 }
 
-void DrawFrame(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t fore,
-               std::uint8_t back, FrameStyle style)
+void DrawFrame(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t fore, std::uint8_t back,
+               FrameStyle style)
 {
     const FrameChars chars = FrameCharsFor(style);
     const ColourAttr attribute = MakeColourAttr(fore, back);
@@ -215,8 +217,8 @@ void DrawFilledFrame(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uin
                      std::uint8_t back, FrameStyle style)
 {
     DrawFrame(x1, y1, x2, y2, fore, back, style);
-    BlankArea(static_cast<std::uint8_t>(x1 + 1), static_cast<std::uint8_t>(y1 + 1),
-              static_cast<std::uint8_t>(x2 - 1), static_cast<std::uint8_t>(y2 - 1), fore, back);
+    BlankArea(static_cast<std::uint8_t>(x1 + 1), static_cast<std::uint8_t>(y1 + 1), static_cast<std::uint8_t>(x2 - 1),
+              static_cast<std::uint8_t>(y2 - 1), fore, back);
 }
 
 void DrawVerticalLine(std::uint8_t x, std::uint8_t y1, std::uint8_t y2, std::uint8_t fore, std::uint8_t back,
@@ -226,5 +228,6 @@ void DrawVerticalLine(std::uint8_t x, std::uint8_t y1, std::uint8_t y2, std::uin
     const ColourAttr attribute = MakeColourAttr(fore, back);
     const std::uint8_t top = y1 < y2 ? y1 : y2;
     const std::uint8_t bottom = y1 < y2 ? y2 : y1;
-    for (unsigned y = top; y <= bottom; ++y) PokeText(x, static_cast<std::uint8_t>(y), attribute, OneChar(ch));
+    for (unsigned y = top; y <= bottom; ++y)
+        PokeText(x, static_cast<std::uint8_t>(y), attribute, OneChar(ch));
 }

@@ -59,8 +59,8 @@ void BlankArea(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y
 void RecolourArea(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t fore,
                   std::uint8_t back);
 // A frame with corners (X1, Y1) and (X2, Y2); the interior is untouched.
-void DrawFrame(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t fore,
-               std::uint8_t back, FrameStyle style);
+void DrawFrame(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t fore, std::uint8_t back,
+               FrameStyle style);
 // A frame with a blank interior in the same colours.
 void DrawFilledFrame(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2, std::uint8_t fore,
                      std::uint8_t back, FrameStyle style);

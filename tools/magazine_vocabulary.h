@@ -13,21 +13,21 @@ using Phrases = std::span<const std::string_view>;
 Phrases SlotWords(std::string_view slot);
 
 // Sentences by what they are for.
-extern const Phrases GeneralSentences;   // essays, editorials, anything about books
-extern const Phrases ReviewSentences;    // one book under review: {thebook}, {theauthor}
-extern const Phrases StorySentences;     // serials and fiction
-extern const Phrases NewsSentences;      // follow a news headline
-extern const Phrases FanSentences;       // a reader profile: {thefan}
-extern const Phrases FilmSentences;      // a book on the screen
-extern const Phrases AwardSentences;     // a prize and its winner
-extern const Phrases PeriodicalSentences;// a magazine about books: {theperiodical}
-extern const Phrases LetterSentences;    // a reader's letter
-extern const Phrases ShortSentences;     // one- or two-sentence Selected Shorts pieces
-extern const Phrases DirectorySentences; // around the list of places that carry the magazine
-extern const Phrases BackIssueSentences; // around the list of earlier issues
+extern const Phrases GeneralSentences;     // essays, editorials, anything about books
+extern const Phrases ReviewSentences;      // one book under review: {thebook}, {theauthor}
+extern const Phrases StorySentences;       // serials and fiction
+extern const Phrases NewsSentences;        // follow a news headline
+extern const Phrases FanSentences;         // a reader profile: {thefan}
+extern const Phrases FilmSentences;        // a book on the screen
+extern const Phrases AwardSentences;       // a prize and its winner
+extern const Phrases PeriodicalSentences;  // a magazine about books: {theperiodical}
+extern const Phrases LetterSentences;      // a reader's letter
+extern const Phrases ShortSentences;       // one- or two-sentence Selected Shorts pieces
+extern const Phrases DirectorySentences;   // around the list of places that carry the magazine
+extern const Phrases BackIssueSentences;   // around the list of earlier issues
 extern const Phrases QuizIntroSentences;   // before a quiz's questions
 extern const Phrases QuizClosingSentences; // after the questions or the answers
-extern const Phrases VerseLines;         // lines of light verse, each at most 40 characters
+extern const Phrases VerseLines;           // lines of light verse, each at most 40 characters
 
 // Headlines by section; they may use slots too.
 extern const Phrases NewsHeadlines;

@@ -31,7 +31,8 @@ void WritePlainArticle(const IssueContents& issue, std::size_t entry, const std:
                owners[static_cast<std::size_t>(line)].Entry == entry;
     };
     int last = article.Range.Last;
-    while (last >= article.Range.First && !owns(last)) --last;
+    while (last >= article.Range.First && !owns(last))
+        --last;
     if (last < article.Range.First) return;
 
     ArticleWriter writer = StartWriter(issue, entry);
@@ -56,7 +57,8 @@ void WritePlainArticle(const IssueContents& issue, std::size_t entry, const std:
             continue;
         }
         int end = line;
-        while (end + 1 <= last && owns(end + 1)) ++end;
+        while (end + 1 <= last && owns(end + 1))
+            ++end;
         int room = end - line + 1 - (line == article.Range.First ? static_cast<int>(header) : 0);
         if (end < last) {
             FillThenBlank(text, writer, room); // a piece of another article follows
@@ -97,7 +99,8 @@ void WriteComposite(const IssueContents& issue, std::size_t entry, const std::ve
                 continue;
             }
             int end = line;
-            while (end + 1 <= stretch.Last && owns(end + 1)) ++end;
+            while (end + 1 <= stretch.Last && owns(end + 1))
+                ++end;
             // The article's heading opens its first stretch of its own; a
             // stretch inside another article's text goes without.
             Lines run;
@@ -143,9 +146,11 @@ void WriteSeparators(const IssueContents& issue, const std::vector<LineOwner>& o
             continue;
         }
         int end = line;
-        while (end + 1 <= lastLine && owners[static_cast<std::size_t>(end + 1)].Use == LineUse::Unread) ++end;
+        while (end + 1 <= lastLine && owners[static_cast<std::size_t>(end + 1)].Use == LineUse::Unread)
+            ++end;
         const Lines gap = Separator(issue, end - line + 1, line == 1);
-        for (int l = line; l <= end; ++l) file[static_cast<std::size_t>(l)] = gap[static_cast<std::size_t>(l - line)];
+        for (int l = line; l <= end; ++l)
+            file[static_cast<std::size_t>(l)] = gap[static_cast<std::size_t>(l - line)];
         line = end + 1;
     }
 }
@@ -157,8 +162,10 @@ std::string SampleIssueText(const IssueContents& issue)
     const std::vector<LineOwner> owners = PlanLines(issue);
     std::vector<std::string> file(owners.size());
     for (std::size_t k = 0; k < issue.Entries.size(); ++k) {
-        if (issue.Entries[k].Kind == ArticleKind::Plain) WritePlainArticle(issue, k, owners, file);
-        else WriteComposite(issue, k, owners, file);
+        if (issue.Entries[k].Kind == ArticleKind::Plain)
+            WritePlainArticle(issue, k, owners, file);
+        else
+            WriteComposite(issue, k, owners, file);
     }
     WriteSeparators(issue, owners, file);
 

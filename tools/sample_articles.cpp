@@ -137,25 +137,22 @@ std::string PickWord(ArticleWriter& writer, std::string_view slot)
 }
 
 // An item of Pool that this article has not drawn since the pool last ran out.
-template <typename Item>
-const Item& Draw(ArticleWriter& writer, std::span<const Item> pool)
+template <typename Item> const Item& Draw(ArticleWriter& writer, std::span<const Item> pool)
 {
     auto bag = std::find_if(writer.Unused.begin(), writer.Unused.end(),
                             [&](const auto& unused) { return unused.first == pool.data(); });
     if (bag == writer.Unused.end()) bag = writer.Unused.insert(writer.Unused.end(), {pool.data(), {}});
     std::vector<std::size_t>& left = bag->second;
     if (left.empty())
-        for (std::size_t k = pool.size(); k-- > 0;) left.push_back(k);
+        for (std::size_t k = pool.size(); k-- > 0;)
+            left.push_back(k);
     const std::size_t pick = static_cast<std::size_t>(RandomBelow(writer.Choices, static_cast<int>(left.size())));
     const std::size_t item = left[pick];
     left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
     return pool[item];
 }
 
-std::string DrawSentence(ArticleWriter& writer, Phrases pool)
-{
-    return Expand(Draw(writer, pool), writer);
-}
+std::string DrawSentence(ArticleWriter& writer, Phrases pool) { return Expand(Draw(writer, pool), writer); }
 
 // A paragraph of up to MaxLines lines: Prefix, then Wanted sentences (2 to 5
 // when negative), the first from Pool, later ones from Pool or now and then
@@ -207,7 +204,8 @@ Lines Panel(int issue)
     };
     auto bar = [](std::string_view left, std::string_view right) {
         std::string line = "   " + std::string(left);
-        for (std::size_t i = 0; i < Inner; ++i) line += "═";
+        for (std::size_t i = 0; i < Inner; ++i)
+            line += "═";
         return ToCp437(line + std::string(right));
     };
     Lines panel{bar("╔", "╗")};
@@ -220,8 +218,7 @@ Lines Panel(int issue)
     return panel;
 }
 
-template <typename Piece>
-Lines Prepend(std::string first, Piece&& rest)
+template <typename Piece> Lines Prepend(std::string first, Piece&& rest)
 {
     Lines lines{std::move(first)};
     lines.insert(lines.end(), rest.begin(), rest.end());
@@ -292,8 +289,8 @@ Lines BackIssueBlurb(ArticleWriter& writer, int issue, int maxLines)
     if (maxLines < 2 || articles.size() < 3) return {};
 
     const std::string_view picked[] = {articles.front(), articles[articles.size() / 2], articles.back()};
-    const std::string inside = "Inside: \"" + std::string(picked[0]) + "\", \"" + std::string(picked[1]) +
-                               "\" and \"" + std::string(picked[2]) + "\". ";
+    const std::string inside = "Inside: \"" + std::string(picked[0]) + "\", \"" + std::string(picked[1]) + "\" and \"" +
+                               std::string(picked[2]) + "\". ";
     Lines text = Paragraph(writer, BackIssueSentences, {}, maxLines - 1, inside, 1);
     if (text.empty()) return {};
     return Prepend("Quirevale #" + std::to_string(issue) + ", " +
@@ -387,18 +384,18 @@ Lines NextBlock(ArticleWriter& writer, int maxLines)
     case TextKind::Reviews: return ReviewItem(writer, maxLines);
     case TextKind::Interview: return InterviewBlock(writer, maxLines);
     case TextKind::News:
-        return HeadedParagraph(writer, "* " + DrawSentence(writer, NewsHeadlines), NewsSentences,
-                               GeneralSentences, maxLines);
+        return HeadedParagraph(writer, "* " + DrawSentence(writer, NewsHeadlines), NewsSentences, GeneralSentences,
+                               maxLines);
     case TextKind::Periodicals:
         writer.Facts.Periodical = PickWord(writer, "periodical");
         return HeadedParagraph(writer, ToCp437(writer.Facts.Periodical), PeriodicalSentences, GeneralSentences,
                                maxLines);
     case TextKind::Film:
-        return HeadedParagraph(writer, "* " + DrawSentence(writer, FilmHeadlines), FilmSentences,
-                               GeneralSentences, maxLines);
+        return HeadedParagraph(writer, "* " + DrawSentence(writer, FilmHeadlines), FilmSentences, GeneralSentences,
+                               maxLines);
     case TextKind::Awards:
-        return HeadedParagraph(writer, "* " + DrawSentence(writer, AwardHeadlines), AwardSentences,
-                               GeneralSentences, maxLines);
+        return HeadedParagraph(writer, "* " + DrawSentence(writer, AwardHeadlines), AwardSentences, GeneralSentences,
+                               maxLines);
     case TextKind::Fan: return Paragraph(writer, FanSentences, GeneralSentences, maxLines);
     case TextKind::Letters: return LetterBlock(writer, maxLines);
     case TextKind::Directory:
@@ -434,10 +431,7 @@ Lines NextBlock(ArticleWriter& writer, int maxLines)
     return {};
 }
 
-int RangeLength(LineRange range)
-{
-    return std::max(range.Last - range.First + 1, 0);
-}
+int RangeLength(LineRange range) { return std::max(range.Last - range.First + 1, 0); }
 
 } // namespace
 
@@ -478,7 +472,8 @@ std::string Byline(ArticleWriter& writer)
     case TextKind::Quiz: return Expand("set by {author}", writer);
     case TextKind::Review: {
         std::string reviewer = PickWord(writer, "author");
-        while (reviewer == writer.Facts.TheAuthor) reviewer = PickWord(writer, "author");
+        while (reviewer == writer.Facts.TheAuthor)
+            reviewer = PickWord(writer, "author");
         return ToCp437("reviewed by " + reviewer);
     }
     default: return Expand("by {author}", writer);

@@ -10,8 +10,25 @@
 #include "tools/magazine_text.h"
 
 enum class TextKind {
-    Essay, Editorial, Review, Reviews, Interview, News, Periodicals, Film, Awards,
-    Fan, Letters, Directory, BackIssues, Quiz, Answers, Serial, Poem, Info, Shorts,
+    Essay,
+    Editorial,
+    Review,
+    Reviews,
+    Interview,
+    News,
+    Periodicals,
+    Film,
+    Awards,
+    Fan,
+    Letters,
+    Directory,
+    BackIssues,
+    Quiz,
+    Answers,
+    Serial,
+    Poem,
+    Info,
+    Shorts,
 };
 
 // What an article's own slots hold: the book under review, the guest, ...
@@ -31,10 +48,10 @@ struct ArticleWriter {
     ArticleFacts Facts;
     Random Choices;
     int Width;
-    int Blocks = 0;              // blocks written so far
-    int Chapter = 0;             // serials: chapters begun
-    std::size_t NextInfo = 0;    // Important Quirevale Info: next piece
-    std::size_t QuizFirst = 0;   // quiz and answers: first question of the issue
+    int Blocks = 0;            // blocks written so far
+    int Chapter = 0;           // serials: chapters begun
+    std::size_t NextInfo = 0;  // Important Quirevale Info: next piece
+    std::size_t QuizFirst = 0; // quiz and answers: first question of the issue
     int QuizCount = 0;
     bool QuizListDone = false;
     // Sentences not yet used, per pool: a pool is used up before any of its

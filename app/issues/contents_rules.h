@@ -21,8 +21,7 @@ inline constexpr std::array<char, 7> StatusSuffixChars = {
 // clang-format on
 
 // " of NN " for an issue of Count entries, the count as two digits.
-template <std::size_t Count>
-constexpr std::string_view StatusSuffixOf()
+template <std::size_t Count> constexpr std::string_view StatusSuffixOf()
 {
     return std::string_view(StatusSuffixChars<Count>.data(), StatusSuffixChars<Count>.size());
 }

@@ -19,9 +19,9 @@ constexpr std::string_view SelectedShortsNotice = " Looking For Selected Shorts 
 
 // Count triples of the table starting at triple FirstTriple (1-based).
 template <int FirstTriple, int Count>
-    requires(FirstTriple >= 1 && Count >= 1 &&
-             FirstTriple - 1 + Count <= static_cast<int>(SelectedShortsTripleCount))
-constexpr std::span<const ArticleSegment> SelectedShortsOf()
+requires(FirstTriple >= 1 && Count >= 1 &&
+         FirstTriple - 1 + Count <=
+             static_cast<int>(SelectedShortsTripleCount)) constexpr std::span<const ArticleSegment> SelectedShortsOf()
 {
     return std::span<const ArticleSegment>(SelectedShortsSegments).subspan(FirstTriple - 1, Count);
 }

@@ -15,7 +15,7 @@ constexpr const char* FixtureName = "QVL-02.TXT";
 constexpr const char* Stale = "stale";
 
 class ArticleLoader : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         StartHeadlessScreen();
@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Loader, PlainRanges, ::testing::Values(
 TEST_F(ArticleLoader, LongLineIsCutTo70AndTheNextSlotHoldsTheNextFileLine)
 {
     std::string longLine;
-    for (int i = 0; i < 200; ++i) longLine.push_back(static_cast<char>('A' + i % 26));
+    for (int i = 0; i < 200; ++i)
+        longLine.push_back(static_cast<char>('A' + i % 26));
     directory.WriteFile(FixtureName, "line 1\r\n" + longLine + "\r\nline 3\r\nline 4\r\n");
 
     LoadArticle(1, 4);
@@ -90,17 +91,20 @@ TEST_F(ArticleLoader, LongLineIsCutTo70AndTheNextSlotHoldsTheNextFileLine)
 TEST_F(ArticleLoader, CtrlZEndsTheTextInsideItsLine)
 {
     std::string bytes = NumberedLines(9) + "line 10 before\x1A after\r\n";
-    for (int n = 11; n <= 30; ++n) bytes += NumberedLine(n) + "\r\n";
+    for (int n = 11; n <= 30; ++n)
+        bytes += NumberedLine(n) + "\r\n";
     directory.WriteFile(FixtureName, bytes);
 
     LoadArticle(1, 30);
     ASSERT_EQ(ArticleLineCount, 30);
     EXPECT_EQ(ArticleSlot(9), "line 9");
     EXPECT_EQ(ArticleSlot(10), "line 10 before");
-    for (int k = 11; k <= 30; ++k) EXPECT_EQ(ArticleSlot(k), "") << k;
+    for (int k = 11; k <= 30; ++k)
+        EXPECT_EQ(ArticleSlot(k), "") << k;
 
     LoadArticle(12, 14);
-    for (int k = 1; k <= 25; ++k) EXPECT_EQ(ArticleSlot(k), "") << k;
+    for (int k = 1; k <= 25; ++k)
+        EXPECT_EQ(ArticleSlot(k), "") << k;
 }
 
 TEST_F(ArticleLoader, BytesAreStoredUnchanged)
@@ -135,7 +139,8 @@ TEST_F(ArticleLoader, LongestArticleFillsEverySlot)
     ArticleLines[0].Assign("canary");
     LoadArticle(576, 1240);
     ASSERT_EQ(ArticleLineCount, 665);
-    for (int k = 1; k <= 665; ++k) ASSERT_EQ(ArticleSlot(k), NumberedLine(575 + k)) << k;
+    for (int k = 1; k <= 665; ++k)
+        ASSERT_EQ(ArticleSlot(k), NumberedLine(575 + k)) << k;
     EXPECT_EQ(ArticleSlot(0), "canary");
 }
 
@@ -153,12 +158,14 @@ struct NoticeCase {
 void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.Name; }
 
 class LoadingNotice : public ArticleLoader, public ::testing::WithParamInterface<NoticeCase> {
-protected:
+  protected:
     void Load() const
     {
         const NoticeCase& c = GetParam();
-        if (c.Entry == 0) LoadArticle(69, 104);
-        else LoadCompositeArticle(*ContentsOfIssue(c.Issue).Entries[c.Entry - 1].Composite);
+        if (c.Entry == 0)
+            LoadArticle(69, 104);
+        else
+            LoadCompositeArticle(*ContentsOfIssue(c.Issue).Entries[c.Entry - 1].Composite);
     }
     void ExpectNoticeAlone() const
     {
@@ -235,7 +242,8 @@ TEST_P(CompositeLoads, CopyTheLinesTheSkipsReach)
             ++slot;
             ASSERT_EQ(ArticleSlot(slot), line <= c.FileLines ? NumberedLine(line) : "") << "slot " << slot;
         }
-    for (++slot; slot <= c.Count; ++slot) EXPECT_EQ(ArticleSlot(slot), "") << "filled-up slot " << slot;
+    for (++slot; slot <= c.Count; ++slot)
+        EXPECT_EQ(ArticleSlot(slot), "") << "filled-up slot " << slot;
     EXPECT_EQ(IssueFile.Descriptor, -1);
 }
 
@@ -301,12 +309,14 @@ TEST_F(ArticleLoader, SameCompositeTwiceGivesTheSameBuffer)
     const CompositeArticle& info = *ContentsOfIssue(1).Entries[0].Composite;
     LoadCompositeArticle(info);
     std::vector<std::string> first;
-    for (int k = 1; k <= ArticleLineCount; ++k) first.push_back(ArticleSlot(k));
+    for (int k = 1; k <= ArticleLineCount; ++k)
+        first.push_back(ArticleSlot(k));
 
     LoadArticle(1, 300); // a long article in between leaves text in every slot
     LoadCompositeArticle(info);
     std::vector<std::string> second;
-    for (int k = 1; k <= ArticleLineCount; ++k) second.push_back(ArticleSlot(k));
+    for (int k = 1; k <= ArticleLineCount; ++k)
+        second.push_back(ArticleSlot(k));
     EXPECT_EQ(second, first);
     EXPECT_EQ(ArticleLineCount, 25);
 }

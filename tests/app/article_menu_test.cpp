@@ -55,7 +55,8 @@ void ExpectMenuAt(const IssueContents& issue, int selection, int top)
         ASSERT_EQ(CellAttr(BarLeft, y), y == barY ? BarAttr : WindowAttr);
     }
     EXPECT_EQ(RowText(barY, BarLeft, BarWidth), BarText(issue.Entries[selection - 1].Title));
-    for (int x = BarLeft; x < BarLeft + BarWidth; ++x) EXPECT_EQ(CellAttr(x, barY), BarAttr) << x;
+    for (int x = BarLeft; x < BarLeft + BarWidth; ++x)
+        EXPECT_EQ(CellAttr(x, barY), BarAttr) << x;
     const std::string status = StatusText(selection, count);
     EXPECT_EQ(RowText(4, 40 - static_cast<int>(status.size()) / 2, static_cast<int>(status.size())), status);
 }
@@ -79,7 +80,7 @@ bool TakeMark()
 }
 
 class ArticleMenuTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ResetHeadless();
@@ -99,7 +100,8 @@ TEST_F(ArticleMenuTest, EntryScreenShowsTheFirstThirteenTitlesWithTheBarOnEntryO
         ExpectMenuAt(issue, 1, 1);
         EXPECT_EQ(RowText(7, 16, 49), BarText("Important Quirevale Info"));
         EXPECT_EQ(RowText(4, 26, 28), " Article Selection: 1 of 18 ");
-        for (int x = 26; x <= 53; ++x) EXPECT_EQ(CellAttr(x, 4), StatusAttr) << x;
+        for (int x = 26; x <= 53; ++x)
+            EXPECT_EQ(CellAttr(x, 4), StatusAttr) << x;
 
         const std::string header(issue.HeaderText);
         const int headerX = 40 - static_cast<int>(header.size()) / 2;
@@ -118,7 +120,8 @@ TEST_F(ArticleMenuTest, EntryScreenShowsTheFirstThirteenTitlesWithTheBarOnEntryO
         EXPECT_EQ(CellChar(65, 20), 188);
         EXPECT_EQ(CellChar(40, 20), 205);
         EXPECT_EQ(CellChar(15, 12), 186);
-        for (int x : {15, 40, 65}) EXPECT_EQ(CellAttr(x, 6), MakeColourAttr(15, 6)) << x;
+        for (int x : {15, 40, 65})
+            EXPECT_EQ(CellAttr(x, 6), MakeColourAttr(15, 6)) << x;
 
         // A title row: blank brown, the title from column 18 in white.
         EXPECT_EQ(RowText(8, 16, 2), "  ");
@@ -235,7 +238,8 @@ TEST_F(ArticleMenuTest, StatusLineStartsAtColumn26AndGrowsByOneAtEntryTen)
             SCOPED_TRACE(selection);
             const int length = selection <= 9 ? 28 : 29;
             EXPECT_EQ(RowText(4, 26, length), StatusText(selection, 16));
-            for (int x = 26; x < 26 + length; ++x) EXPECT_EQ(CellAttr(x, 4), StatusAttr) << x;
+            for (int x = 26; x < 26 + length; ++x)
+                EXPECT_EQ(CellAttr(x, 4), StatusAttr) << x;
             EXPECT_EQ(CellAttr(25, 4), MakeColourAttr(0, 0));
             EXPECT_EQ(CellAttr(26 + length, 4), MakeColourAttr(0, 0));
         });
@@ -270,7 +274,8 @@ TEST_P(MenuOpens, EnterReadsTheEntryAndEscComesBackToTheSameBar)
     const OpenCase& c = GetParam();
     const IssueContents& issue = ContentsOfIssue(2);
     ScriptKey('b');
-    for (const Press& move : c.Moves) ScriptKeyCode(move.Key, move.Times);
+    for (const Press& move : c.Moves)
+        ScriptKeyCode(move.Key, move.Times);
     ScriptKey(13);
     ScriptCall([&] {
         EXPECT_EQ(LineNumberOnRow(1), c.FirstLine) << ScreenDump();
@@ -327,8 +332,10 @@ TEST_F(ArticleMenuTest, LaterTitlesOfALongerIssueStayBehindUnshown)
     ScriptKey('c');
     ScriptExtendedKey(Scan::End);
     ScriptCall([&] {
-        for (int k = 1; k <= 16; ++k) EXPECT_EQ(ArticleTitles[k].View(), three.Entries[k - 1].Title) << k;
-        for (int k = 17; k <= 30; ++k) EXPECT_EQ(ArticleTitles[k].View(), eight.Entries[k - 1].Title) << k;
+        for (int k = 1; k <= 16; ++k)
+            EXPECT_EQ(ArticleTitles[k].View(), three.Entries[k - 1].Title) << k;
+        for (int k = 17; k <= 30; ++k)
+            EXPECT_EQ(ArticleTitles[k].View(), eight.Entries[k - 1].Title) << k;
         ExpectMenuAt(three, 16, 4);
     });
     ScriptExtendedKey(Scan::Down);
@@ -342,11 +349,12 @@ TEST_F(ArticleMenuTest, LaterTitlesOfALongerIssueStayBehindUnshown)
 // Painting the window
 
 class WindowTitles : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override
     {
         StartHeadlessScreen();
-        for (int k = 1; k <= 13; ++k) ArticleTitles[k].Assign("Title " + std::to_string(k));
+        for (int k = 1; k <= 13; ++k)
+            ArticleTitles[k].Assign("Title " + std::to_string(k));
         title = std::string(static_cast<std::size_t>(GetParam()), 'T');
         ArticleTitles[5].Assign(title);
         for (int y = 6; y <= 20; ++y) {
@@ -369,7 +377,8 @@ TEST_P(WindowTitles, BarIsTwoSpacesAndTheTitlePaddedTo49)
 {
     DrawArticleWindow(1, 5, 5);
     EXPECT_EQ(RowText(11, 16, 49), "  " + title + std::string(47 - title.size(), ' '));
-    for (int x = 16; x <= 64; ++x) EXPECT_EQ(CellAttr(x, 11), BarAttr) << x;
+    for (int x = 16; x <= 64; ++x)
+        EXPECT_EQ(CellAttr(x, 11), BarAttr) << x;
     EXPECT_EQ(RowText(10, 18, 7), "Title 4");
     ExpectOutsideUntouched();
 }

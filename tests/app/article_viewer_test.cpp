@@ -49,7 +49,7 @@ void ExpectBeep(const std::vector<ToneRecord>& tones, std::size_t at)
 }
 
 class ArticleViewer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { StartHeadlessScreen(); }
 };
 
@@ -58,8 +58,8 @@ protected:
 
 struct Step {
     KeyCode Key;
-    int Top;        // TopLine after the key
-    char Shows;     // indicator: 'B' Begin, 'E' End, 'M' More
+    int Top;    // TopLine after the key
+    char Shows; // indicator: 'B' Begin, 'E' End, 'M' More
     bool Beeps;
 };
 
@@ -73,10 +73,7 @@ void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.Name; }
 
 class ViewerKeys : public ArticleViewer, public ::testing::WithParamInterface<KeyCase> {};
 
-std::string IndicatorText(char shows)
-{
-    return shows == 'B' ? " Begin " : shows == 'E' ? "  End  " : " More  ";
-}
+std::string IndicatorText(char shows) { return shows == 'B' ? " Begin " : shows == 'E' ? "  End  " : " More  "; }
 
 ColourAttr IndicatorAttr(char shows)
 {
@@ -104,7 +101,8 @@ TEST_P(ViewerKeys, MoveOrBeepAsTheKeyTableSays)
             EXPECT_EQ(MarkShown(), !redraws) << "the page is redrawn only on a move";
             if (redraws) ExpectPage(step.Top, c.Filled);
             EXPECT_EQ(Indicator(), IndicatorText(step.Shows));
-            for (int x = 73; x <= 79; ++x) EXPECT_EQ(CellAttr(x, 25), IndicatorAttr(step.Shows)) << x;
+            for (int x = 73; x <= 79; ++x)
+                EXPECT_EQ(CellAttr(x, 25), IndicatorAttr(step.Shows)) << x;
             const auto& tones = RecordedTones();
             ASSERT_EQ(tones.size(), 2u * beeps);
             if (step.Beeps) ExpectBeep(tones, tones.size() - 2);
@@ -181,17 +179,19 @@ TEST_F(ArticleViewer, PageShowsTextFromColumnSixInCyanWithTheLegendAndIndicatorB
     ArticleLines[2].Assign(std::string(70, 'x'));
     ScriptCall([] {
         EXPECT_EQ(RowText(1, 1, 11), "     line 1");
-        for (int x = 1; x <= 11; ++x) EXPECT_EQ(CellAttr(x, 1), MakeColourAttr(3, 0)) << x;
+        for (int x = 1; x <= 11; ++x)
+            EXPECT_EQ(CellAttr(x, 1), MakeColourAttr(3, 0)) << x;
         EXPECT_EQ(RowText(1, 12, 69), std::string(69, ' '));
         EXPECT_EQ(CellAttr(12, 1), MakeColourAttr(0, 0));
         EXPECT_EQ(RowText(2, 6, 70), std::string(70, 'x')) << "a full line ends at column 75";
         EXPECT_EQ(RowText(2, 76, 5), "     ");
 
-        const std::string legend = std::string(" \x18-Up  \x19-Down  PgUp  PgDn  Home-Top  End-Bottom  ") +
-                                   "Esc-Return to menu ";
+        const std::string legend =
+            std::string(" \x18-Up  \x19-Down  PgUp  PgDn  Home-Top  End-Bottom  ") + "Esc-Return to menu ";
         ASSERT_EQ(legend.size(), 68u);
         EXPECT_EQ(RowText(25, 1, 68), legend);
-        for (int x = 1; x <= 68; ++x) EXPECT_EQ(CellAttr(x, 25), MakeColourAttr(15, 6)) << x;
+        for (int x = 1; x <= 68; ++x)
+            EXPECT_EQ(CellAttr(x, 25), MakeColourAttr(15, 6)) << x;
         EXPECT_EQ(RowText(25, 69, 4), "    ");
         EXPECT_EQ(CellChar(80, 25), ' ');
         EXPECT_EQ(RowText(25, 73, 7), " Begin ");
@@ -216,7 +216,8 @@ TEST_F(ArticleViewer, ConsecutivePagesShareOneLine)
     ScriptKey(27);
     RunScripted(ViewArticle, false);
     ASSERT_EQ(firstRows.size(), 5u);
-    for (std::size_t page = 1; page < 4; ++page) EXPECT_EQ(firstRows[page], lastRows[page - 1]) << page;
+    for (std::size_t page = 1; page < 4; ++page)
+        EXPECT_EQ(firstRows[page], lastRows[page - 1]) << page;
     EXPECT_EQ(lastRows[4], 100) << "the last page ends with the last line";
 }
 

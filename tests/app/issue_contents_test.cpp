@@ -39,7 +39,8 @@ std::vector<Stretch> StretchesRead(const CompositeArticle& composite)
 int LinesCopied(const CompositeArticle& composite)
 {
     int lines = 0;
-    for (const Stretch& stretch : StretchesRead(composite)) lines += stretch.Last - stretch.First + 1;
+    for (const Stretch& stretch : StretchesRead(composite))
+        lines += stretch.Last - stretch.First + 1;
     return lines;
 }
 
@@ -48,10 +49,7 @@ const ArticleEntry& Entry(int issue, int entry)
     return ContentsOfIssue(issue).Entries[static_cast<std::size_t>(entry - 1)];
 }
 
-int RangeLength(LineRange range)
-{
-    return range.Last - range.First + 1;
-}
+int RangeLength(LineRange range) { return range.Last - range.First + 1; }
 
 struct IssueShape {
     int Issue;
@@ -210,7 +208,8 @@ TEST(IssueContents, NoIssueRepeatsATitle)
     for (int issue = 1; issue <= IssueCount; ++issue) {
         SCOPED_TRACE(issue);
         std::vector<std::string_view> titles;
-        for (const ArticleEntry& entry : ContentsOfIssue(issue).Entries) titles.push_back(entry.Title);
+        for (const ArticleEntry& entry : ContentsOfIssue(issue).Entries)
+            titles.push_back(entry.Title);
         std::sort(titles.begin(), titles.end());
         EXPECT_EQ(std::adjacent_find(titles.begin(), titles.end()), titles.end());
     }
@@ -245,7 +244,8 @@ TEST(IssueContents, TitlesArePrintableAscii)
         for (const ArticleEntry& entry : ContentsOfIssue(issue).Entries) {
             SCOPED_TRACE(entry.Title);
             EXPECT_FALSE(entry.Title.empty());
-            for (char c : entry.Title) EXPECT_TRUE(c >= 32 && c < 127);
+            for (char c : entry.Title)
+                EXPECT_TRUE(c >= 32 && c < 127);
         }
 }
 
@@ -271,8 +271,8 @@ TEST(IssueContents, StatusSuffixCarriesTheEntryCountAsTwoDigits)
         SCOPED_TRACE(issue);
         const IssueContents& contents = ContentsOfIssue(issue);
         const std::size_t count = contents.Entries.size();
-        const std::string expected = " of " + std::string(1, static_cast<char>('0' + count / 10)) +
-                                     static_cast<char>('0' + count % 10) + " ";
+        const std::string expected =
+            " of " + std::string(1, static_cast<char>('0' + count / 10)) + static_cast<char>('0' + count % 10) + " ";
         EXPECT_EQ(contents.StatusSuffix, expected);
     }
 }

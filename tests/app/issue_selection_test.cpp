@@ -1,5 +1,5 @@
-#include "app/issue_selection.h"
 #include "app/feedback.h"
+#include "app/issue_selection.h"
 #include "app/key_reader.h"
 #include "app/number_text.h"
 #include "platform/video_adapter.h"
@@ -32,7 +32,7 @@ bool MenuOnScreen()
 }
 
 class IssueSelection : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetHeadless(); }
     ScratchDirectory directory;
 };
@@ -64,15 +64,15 @@ TEST_F(IssueSelection, MenuShowsFrameTitleRowsAndFooter)
 
 struct SelectionCase {
     const char* Name;
-    std::uint8_t Char;    // 0: an extended key
+    std::uint8_t Char; // 0: an extended key
     std::uint8_t Scan;
-    int ExpectedIssue;    // 0: the key is dropped
+    int ExpectedIssue; // 0: the key is dropped
 };
 
 void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.Name; }
 
 class SelectionKeys : public ::testing::TestWithParam<SelectionCase> {
-protected:
+  protected:
     void SetUp() override { ResetHeadless(); }
     ScratchDirectory directory; // no issue files: a chosen issue shows its notice
 };
@@ -81,8 +81,10 @@ TEST_P(SelectionKeys, ChooseTheirIssueOrAreDropped)
 {
     const SelectionCase& key = GetParam();
     ScriptKey(' ');
-    if (key.Char != 0) ScriptKey(key.Char);
-    else ScriptExtendedKey(key.Scan);
+    if (key.Char != 0)
+        ScriptKey(key.Char);
+    else
+        ScriptExtendedKey(key.Scan);
     std::optional<int> shown;
     ScriptCall([&] { shown = NoticeIssueOnScreen(); }, NoticeMs / 2);
     ScriptCall([] { EXPECT_TRUE(MenuOnScreen()) << ScreenDump(); });
@@ -185,12 +187,12 @@ TEST_F(IssueSelection, PresenceIsTestedAgainOnEveryChoice)
 
 TEST_F(IssueSelection, EntriesOfAnyKindAndCaseCountAsPresent)
 {
-    directory.WriteFile("qvl-01.asc", "text\r\n");             // lower case
+    directory.WriteFile("qvl-01.asc", "text\r\n"); // lower case
     directory.WriteFile("QVL-02.TXT", "text\r\n");
-    chmod("QVL-02.TXT", 0444);                               // read-only
+    chmod("QVL-02.TXT", 0444); // read-only
     directory.WriteFile("QVL-03.TXT", "text\r\n");
-    chmod("QVL-03.TXT", 0000);                               // unreadable
-    std::filesystem::create_directory("Qvl-04.Txt");         // a directory
+    chmod("QVL-03.TXT", 0000);                       // unreadable
+    std::filesystem::create_directory("Qvl-04.Txt"); // a directory
     for (char letter : {'a', 'b', 'c', 'd'}) {
         SCOPED_TRACE(letter);
         EXPECT_TRUE(FilePresent(IssueCatalogue[letter - 'a'].FileName));

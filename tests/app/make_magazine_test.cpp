@@ -57,14 +57,15 @@ std::vector<std::string> NamesIn(const fs::path& folder)
 std::vector<std::string> SampleNames()
 {
     std::vector<std::string> names;
-    for (int issue = 1; issue <= IssueCount; ++issue) names.emplace_back(ContentsOfIssue(issue).FileName);
+    for (int issue = 1; issue <= IssueCount; ++issue)
+        names.emplace_back(ContentsOfIssue(issue).FileName);
     std::sort(names.begin(), names.end());
     return names;
 }
 
 // Each test runs in a scratch folder of its own, the current one.
 class MakeMagazineCommand : public ::testing::Test {
-protected:
+  protected:
     ScratchDirectory scratch;
 };
 
@@ -124,16 +125,19 @@ TEST_P(MakeMagazineRefusal, NamesTheIssueFileAndLeavesTheFolderAsItWas)
 {
     const RefusalCase& c = GetParam();
     fs::create_directory("issues");
-    for (const std::string& name : c.Present) scratch.WriteFile("issues/" + name, "a reader's own copy of " + name);
+    for (const std::string& name : c.Present)
+        scratch.WriteFile("issues/" + name, "a reader's own copy of " + name);
 
     const Outcome run = MakeMagazine({"issues"});
     EXPECT_EQ(run.Status, 2);
-    EXPECT_EQ(run.Err, std::string("make_magazine: issues/") + c.Named + " is an issue file already; --force writes over it\n");
+    EXPECT_EQ(run.Err,
+              std::string("make_magazine: issues/") + c.Named + " is an issue file already; --force writes over it\n");
 
     std::vector<std::string> present = c.Present;
     std::sort(present.begin(), present.end());
     EXPECT_EQ(NamesIn("issues"), present);
-    for (const std::string& name : c.Present) EXPECT_EQ(ReadBytes("issues/" + name), "a reader's own copy of " + name);
+    for (const std::string& name : c.Present)
+        EXPECT_EQ(ReadBytes("issues/" + name), "a reader's own copy of " + name);
 }
 
 // clang-format off
@@ -150,12 +154,14 @@ TEST_F(MakeMagazineCommand, WritesBesideFilesThatAreNoIssueFiles)
 {
     fs::create_directory("issues");
     // Issue 1 ends in .ASC, and there is no issue 15.
-    for (const char* name : {"notes.txt", "QVL-01.TXT", "QVL-15.TXT"}) scratch.WriteFile(std::string("issues/") + name, "x");
+    for (const char* name : {"notes.txt", "QVL-01.TXT", "QVL-15.TXT"})
+        scratch.WriteFile(std::string("issues/") + name, "x");
 
     const Outcome run = MakeMagazine({"issues"});
     ASSERT_EQ(run.Status, 0) << run.Err;
     std::vector<std::string> expected = SampleNames();
-    for (const char* name : {"notes.txt", "QVL-01.TXT", "QVL-15.TXT"}) expected.emplace_back(name);
+    for (const char* name : {"notes.txt", "QVL-01.TXT", "QVL-15.TXT"})
+        expected.emplace_back(name);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(NamesIn("issues"), expected);
 }

@@ -59,7 +59,6 @@ void ExpectListOnItemOne()
     }
 }
 
-
 class PickArticleMenuTest : public ::testing::Test {
   protected:
     void SetUp() override

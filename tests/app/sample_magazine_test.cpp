@@ -1,5 +1,5 @@
-#include "tools/magazine_writer.h"
 #include "scratch_folder.h"
+#include "tools/magazine_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,6 @@ int HighestLineRead(const IssueContents& issue)
     return highest;
 }
 
-
 std::string ReadBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
@@ -61,7 +60,7 @@ std::vector<std::string> LinesOf(const std::string& bytes)
 }
 
 class SampleMagazine : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         Scratch = new ScratchFolder("sample-magazine");
@@ -104,7 +103,8 @@ TEST_F(SampleMagazine, WritesOneFileForEachIssueAndNothingElse)
     std::sort(written.begin(), written.end());
 
     std::vector<std::string> expected;
-    for (int issue = 1; issue <= IssueCount; ++issue) expected.emplace_back(ContentsOfIssue(issue).FileName);
+    for (int issue = 1; issue <= IssueCount; ++issue)
+        expected.emplace_back(ContentsOfIssue(issue).FileName);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(written, expected);
 }

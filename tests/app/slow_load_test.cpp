@@ -6,8 +6,8 @@
 #include "support/headless_screen.h"
 #include "support/issue_fixture.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 
@@ -18,7 +18,7 @@ void SlowDisk() { ElapseVirtualTime(40); }
 
 // Puts the hook on the file layer for one scope: no other test gets a slow disk.
 class DiskHook {
-public:
+  public:
     explicit DiskHook(FileAccessHook hook) { BeforeFileAccess = hook; }
     ~DiskHook() { BeforeFileAccess = nullptr; }
     DiskHook(const DiskHook&) = delete;
@@ -27,10 +27,10 @@ public:
 
 struct LoadCase {
     const char* Name;
-    KeyCode Move;       // from entry 1 of the menu, Times over
+    KeyCode Move; // from entry 1 of the menu, Times over
     int Times;
     const char* Notice;
-    int FirstLine;      // the file line on the viewer's first row
+    int FirstLine; // the file line on the viewer's first row
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.Name; }
@@ -39,7 +39,8 @@ void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.Name; }
 std::string PageRow(const std::string& page, int y)
 {
     std::string text;
-    for (int x = 0; x < 80; ++x) text.push_back(page[static_cast<std::size_t>(((y - 1) * 80 + x) * 2)]);
+    for (int x = 0; x < 80; ++x)
+        text.push_back(page[static_cast<std::size_t>(((y - 1) * 80 + x) * 2)]);
     return text;
 }
 
@@ -51,13 +52,14 @@ void ExpectNoticePage(const std::string& page, const std::string& notice)
     const std::size_t column = 40 - notice.size() / 2; // 1-based
     std::string row12(80, ' ');
     row12.replace(column - 1, notice.size(), notice);
-    for (int y = 1; y <= 25; ++y) EXPECT_EQ(PageRow(page, y), y == 12 ? row12 : std::string(80, ' ')) << "row " << y;
+    for (int y = 1; y <= 25; ++y)
+        EXPECT_EQ(PageRow(page, y), y == 12 ? row12 : std::string(80, ' ')) << "row " << y;
     for (std::size_t i = 0; i < notice.size(); ++i)
         EXPECT_EQ(static_cast<std::uint8_t>(page[((11 * 80) + column - 1 + i) * 2 + 1]), 0xCF) << "notice cell " << i;
 }
 
 class LoadFromMenu : public ::testing::TestWithParam<LoadCase> {
-protected:
+  protected:
     void SetUp() override
     {
         ResetHeadless();

@@ -67,7 +67,8 @@ TEST(TitleScreen, PictureMatchesEveryCellAndColour)
     for (int row = 0; row < 14; ++row)
         for (int place = 0; place < 39; ++place) {
             const int x = 21 + place, y = 7 + row;
-            EXPECT_EQ(Cp437ToUnicode(CellChar(x, y)), ExpectedPicture[row][place]) << "at column " << x << ", row " << y;
+            EXPECT_EQ(Cp437ToUnicode(CellChar(x, y)), ExpectedPicture[row][place])
+                << "at column " << x << ", row " << y;
             EXPECT_EQ(CellAttr(x, y), HexByte(ExpectedColours[row], 2 * place)) << "at column " << x << ", row " << y;
         }
 }
@@ -76,7 +77,8 @@ TEST(TitleScreen, BandCreditsAndPromptStandWhereTheyBelong)
 {
     StartTitleScreen();
     for (int y = 1; y <= 3; ++y)
-        for (int x = 1; x <= 80; ++x) EXPECT_EQ(CellAttr(x, y) >> 4, 1) << x << "," << y;
+        for (int x = 1; x <= 80; ++x)
+            EXPECT_EQ(CellAttr(x, y) >> 4, 1) << x << "," << y;
     EXPECT_EQ(RowText(2, 27, 26), " Q u i r e v a l e   # 14 ");
     EXPECT_EQ(CellAttr(27, 2), MakeColourAttr(14, 1));
 

@@ -97,7 +97,6 @@ void PlaceCanaries()
     first = false;
 }
 
-
 } // namespace
 
 // The screen is set up once: what a load shows does not change what it loads.

@@ -60,9 +60,8 @@ struct Memory {
     SegmentCopy Later;
     bool Written;
 };
-std::array<Memory, 3> Watched = {{{ColourTextSegment, {}, {}, false},
-                                  {MonoTextSegment, {}, {}, false},
-                                  {VectorTableSegment, {}, {}, false}}};
+std::array<Memory, 3> Watched = {
+    {{ColourTextSegment, {}, {}, false}, {MonoTextSegment, {}, {}, false}, {VectorTableSegment, {}, {}, false}}};
 std::size_t AdapterIndex = 0;
 
 void StartRun(DisplayAdapter adapter)

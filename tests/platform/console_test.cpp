@@ -15,7 +15,7 @@
 namespace {
 
 class Console : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ResetHeadless(DisplayAdapter::Vga);
@@ -45,7 +45,8 @@ TEST_P(ClearScreenOn, FillsWithTheConsoleColourAndHomesTheCursor)
 
     for (int y = 1; y <= 25; ++y) {
         EXPECT_EQ(RowText(y), std::string(80, ' ')) << y;
-        for (int x = 1; x <= 80; ++x) ASSERT_EQ(CellAttr(x, y), 0x1E) << x << "," << y;
+        for (int x = 1; x <= 80; ++x)
+            ASSERT_EQ(CellAttr(x, y), 0x1E) << x << "," << y;
     }
     EXPECT_EQ(CurrentVideoState().CursorColumn, 0);
     EXPECT_EQ(CurrentVideoState().CursorRow, 0);
@@ -74,8 +75,10 @@ TEST_F(Console, ForegroundAndBackgroundSetTheirOwnBits)
     // clang-format on
     EXPECT_EQ(ConsoleColour(), 0x07);
     for (const Step& step : steps) {
-        if (step.Which == Set::Fore) SetConsoleForeground(step.Value);
-        else SetConsoleBackground(step.Value);
+        if (step.Which == Set::Fore)
+            SetConsoleForeground(step.Value);
+        else
+            SetConsoleBackground(step.Value);
         EXPECT_EQ(ConsoleColour(), step.Expected) << (step.Which == Set::Fore ? "fore " : "back ") << int(step.Value);
     }
 }
@@ -102,7 +105,8 @@ TEST_F(Console, PollingLoopSeesAKeyTypedWhileItIdles)
     RunScripted(
         [] {
             int polls = 1;
-            while (!KeyWaiting() && polls < 10) ++polls;
+            while (!KeyWaiting() && polls < 10)
+                ++polls;
             EXPECT_LT(polls, 10) << "a loop that changes nothing must end up waiting for the key";
             EXPECT_EQ(ReadKeyChar(), 'a');
         },
@@ -146,7 +150,8 @@ TEST_F(Console, CtrlBreakEndsTheProgramWithCaretCAndCode255)
 // Ctrl-Break does not wait behind the keys typed before it, nor for a beep.
 TEST_F(Console, CtrlBreakActsAtOnceWhateverIsQueuedOrSounding)
 {
-    for (int i = 0; i < 40; ++i) ScriptKey('x', 1000);
+    for (int i = 0; i < 40; ++i)
+        ScriptKey('x', 1000);
     ScriptBreak(1000);
     int keysRead = 0;
     RunOutcome outcome = RunScripted(
@@ -184,7 +189,7 @@ struct WaitCase {
 void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.Name; }
 
 class WaitWithKey : public ::testing::TestWithParam<WaitCase> {
-protected:
+  protected:
     void SetUp() override
     {
         ResetHeadless(DisplayAdapter::Vga);

@@ -48,7 +48,7 @@ Stop RunUntilStop(const std::function<void()>& body)
 }
 
 class DosFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetHeadless(); }
     ScratchDirectory directory;
 };
@@ -65,7 +65,7 @@ struct LineCase {
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.Name; }
 
 class LineReader : public ::testing::TestWithParam<LineCase> {
-protected:
+  protected:
     void SetUp() override { ResetHeadless(); }
     ScratchDirectory directory;
 };
@@ -180,7 +180,7 @@ struct SearchCase {
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.Name; }
 
 class DirectorySearch : public ::testing::TestWithParam<SearchCase> {
-protected:
+  protected:
     void SetUp() override { ResetHeadless(); }
     ScratchDirectory directory;
 };
@@ -248,7 +248,7 @@ struct OpenErrorCase {
 void PrintTo(const OpenErrorCase& c, std::ostream* os) { *os << c.Name; }
 
 class OpenErrors : public ::testing::TestWithParam<OpenErrorCase> {
-protected:
+  protected:
     void SetUp() override { ResetHeadless(); }
     ScratchDirectory directory;
 };
@@ -328,7 +328,8 @@ std::optional<Stop> RunUnprivileged(const std::function<void()>& body, std::stri
     close(channel[1]);
     std::string report;
     char chunk[4096];
-    for (ssize_t got; (got = read(channel[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(channel[0], chunk, sizeof chunk)) > 0;)
+        report.append(chunk, static_cast<std::size_t>(got));
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -394,7 +395,8 @@ TEST_F(DosFiles, ClosingTwiceStopsWith103AtTheLastLineRead)
         BindTextFile(file, "issue.txt");
         OpenTextFile(file);
         FixedString<255> line;
-        for (int i = 0; i < 3; ++i) ReadTextLine(file, line);
+        for (int i = 0; i < 3; ++i)
+            ReadTextLine(file, line);
         CloseTextFile(file);
         firstCloseReturned = true;
         CloseTextFile(file);
@@ -451,7 +453,8 @@ TEST(DosErrorFor, MapsErrnoToDosErrorNumbers)
         {EIO,     161}, // device read fault
     };
     // clang-format on
-    for (const Case& c : cases) EXPECT_EQ(DosErrorFor(c.Errno), c.Dos) << c.Errno;
+    for (const Case& c : cases)
+        EXPECT_EQ(DosErrorFor(c.Errno), c.Dos) << c.Errno;
 }
 
 } // namespace

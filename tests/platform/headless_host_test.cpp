@@ -38,7 +38,8 @@ TEST_P(PollingLoop, FailsAtOnceOnlyWhenItChangesNothing)
     StartConsole();
     constexpr int Passes = 5 * SpinningPollLimit;
     std::uint8_t* page = SegmentBytes(ColourTextSegment);
-    for (int i = 0; i < Passes; ++i) ScriptKey('k');
+    for (int i = 0; i < Passes; ++i)
+        ScriptKey('k');
     int passes = 0;
     try {
         for (; passes < Passes; ++passes) {

@@ -13,24 +13,28 @@ namespace {
 std::string Drain()
 {
     std::string read;
-    while (!KeyboardQueueEmpty()) read += static_cast<char>(TakeQueuedKey());
+    while (!KeyboardQueueEmpty())
+        read += static_cast<char>(TakeQueuedKey());
     return read;
 }
 
 TEST(KeyboardQueue, HoldsFifteenKeystrokesAndPushesOutTheOldest)
 {
     ClearKeyboardQueue();
-    for (char c = 'a'; c <= 't'; ++c) QueueKeyChar(static_cast<std::uint8_t>(c)); // 20 keys
+    for (char c = 'a'; c <= 't'; ++c)
+        QueueKeyChar(static_cast<std::uint8_t>(c)); // 20 keys
     EXPECT_EQ(Drain(), "fghijklmnopqrst");
 }
 
 TEST(KeyboardQueue, AnExtendedKeyIsOneKeystrokeAndGoesOrStaysWhole)
 {
     ClearKeyboardQueue();
-    for (int i = 0; i < 20; ++i) QueueExtendedKey(80); // Down held
+    for (int i = 0; i < 20; ++i)
+        QueueExtendedKey(80); // Down held
     QueueKeyChar(27);
     std::string expected;
-    for (int i = 0; i < 14; ++i) expected += std::string("\0P", 2);
+    for (int i = 0; i < 14; ++i)
+        expected += std::string("\0P", 2);
     EXPECT_EQ(Drain(), expected + "\x1b");
 }
 
@@ -39,7 +43,8 @@ TEST(KeyboardQueue, TheSecondHalfOfAnExtendedKeyBeingReadIsNeverLost)
     ClearKeyboardQueue();
     QueueExtendedKey(72);
     ASSERT_EQ(TakeQueuedKey(), 0);
-    for (char c = 'a'; c <= 'z'; ++c) QueueKeyChar(static_cast<std::uint8_t>(c));
+    for (char c = 'a'; c <= 'z'; ++c)
+        QueueKeyChar(static_cast<std::uint8_t>(c));
     EXPECT_FALSE(KeyboardQueueEmpty());
     EXPECT_EQ(Drain(), "Hlmnopqrstuvwxyz");
 }

@@ -11,7 +11,8 @@ namespace {
 std::string Joined(const SizeNotice& notice)
 {
     std::string text;
-    for (int i = 0; i < notice.Count; ++i) text += std::string(notice.Lines[static_cast<std::size_t>(i)].View()) + "|";
+    for (int i = 0; i < notice.Count; ++i)
+        text += std::string(notice.Lines[static_cast<std::size_t>(i)].View()) + "|";
     return text;
 }
 

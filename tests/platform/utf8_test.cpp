@@ -92,10 +92,7 @@ const DecodeCase DecodeCases[] = {
 
 class Utf8Decoding : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Utf8Decoding, WholeStringIsStrict)
-{
-    EXPECT_EQ(WholeString(GetParam().Bytes), GetParam().Characters);
-}
+TEST_P(Utf8Decoding, WholeStringIsStrict) { EXPECT_EQ(WholeString(GetParam().Bytes), GetParam().Characters); }
 
 TEST_P(Utf8Decoding, ByteAtATimeGivesTheSameAsTheWholeString)
 {
@@ -184,7 +181,10 @@ TEST(Utf8, ByteThatBreaksACharacterStartsAfresh)
         {"\xC3(", {Pending, BrokenOff, Complete}, U"("},
         {"\xE0\x80", {Pending, BrokenOff, Invalid}, U""},
         {"\xED\xA0", {Pending, BrokenOff, Invalid}, U""},
-        {"\x80" "a", {Invalid, Complete}, U"a"},
+        {"\x80"
+         "a",
+         {Invalid, Complete},
+         U"a"},
         {"\xF0\x9F\x98\x80", {Pending, Pending, Pending, Complete}, U"😀"},
     };
     for (const Case& c : cases) {

@@ -19,13 +19,15 @@ RunOutcome RunScripted(const std::function<void()>& body, bool allowWaiting)
     } catch (const ScriptExhausted&) {
         outcome.WaitingForInput = true;
         if (!allowWaiting)
-            ADD_FAILURE() << "the script ran out of keys while the program waited for input; screen:\n"
-                          << ScreenDump();
+            ADD_FAILURE() << "the script ran out of keys while the program waited for input; screen:\n" << ScreenDump();
     }
     return outcome;
 }
 
-RunOutcome RunReaderScripted(bool allowWaiting) { return RunScripted([] { RunReader(); }, allowWaiting); }
+RunOutcome RunReaderScripted(bool allowWaiting)
+{
+    return RunScripted([] { RunReader(); }, allowWaiting);
+}
 
 std::uint8_t CellChar(int x, int y) { return VisibleTextPage()[((y - 1) * 80 + (x - 1)) * 2]; }
 std::uint8_t CellAttr(int x, int y) { return VisibleTextPage()[((y - 1) * 80 + (x - 1)) * 2 + 1]; }
@@ -33,7 +35,8 @@ std::uint8_t CellAttr(int x, int y) { return VisibleTextPage()[((y - 1) * 80 + (
 std::string RowText(int y, int x, int count)
 {
     std::string text;
-    for (int i = 0; i < count; ++i) text.push_back(static_cast<char>(CellChar(x + i, y)));
+    for (int i = 0; i < count; ++i)
+        text.push_back(static_cast<char>(CellChar(x + i, y)));
     return text;
 }
 
@@ -76,8 +79,10 @@ void ScratchDirectory::WriteFile(const std::string& name, const std::string& byt
 void ScriptCommand(CommandKey key, int times)
 {
     for (int i = 0; i < times; ++i) {
-        if (key >= CommandHome) ScriptExtendedKey(static_cast<std::uint8_t>(key - 128));
-        else ScriptKey(key);
+        if (key >= CommandHome)
+            ScriptExtendedKey(static_cast<std::uint8_t>(key - 128));
+        else
+            ScriptKey(key);
     }
 }
 
@@ -93,8 +98,10 @@ void StartHeadlessScreen()
 void ScriptKeyCode(KeyCode key, int times)
 {
     for (int i = 0; i < times; ++i) {
-        if (key >= 256) ScriptExtendedKey(static_cast<std::uint8_t>(key - 256));
-        else ScriptKey(static_cast<std::uint8_t>(key));
+        if (key >= 256)
+            ScriptExtendedKey(static_cast<std::uint8_t>(key - 256));
+        else
+            ScriptKey(static_cast<std::uint8_t>(key));
     }
 }
 

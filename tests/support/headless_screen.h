@@ -15,9 +15,9 @@
 
 // How a scripted run ended.
 struct RunOutcome {
-    bool Exited = false;           // the program ended (EndProgram, a run-time error, Ctrl-Break)
+    bool Exited = false; // the program ended (EndProgram, a run-time error, Ctrl-Break)
     int ExitCode = -1;
-    bool WaitingForInput = false;  // the script ran out while the program waited for a key
+    bool WaitingForInput = false; // the script ran out while the program waited for a key
 };
 
 // Runs Body (by default the whole reader) until it ends or waits with the
@@ -40,13 +40,13 @@ void PrintTo(DisplayAdapter adapter, std::ostream* os);
 
 // A fresh empty directory that is the current directory while it lives.
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory();
     ~ScratchDirectory();
     std::filesystem::path Path() const { return folder_.Path(); }
     void WriteFile(const std::string& name, const std::string& bytes) const;
 
-private:
+  private:
     ScratchFolder folder_;
     std::filesystem::path previous_;
 };
@@ -58,6 +58,6 @@ void ScriptCommand(CommandKey key, int times = 1);
 
 // Scan codes of the keys the reader's screens use.
 namespace Scan {
-constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
-                       F1 = 59, F7 = 65;
+constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81, F1 = 59,
+                       F7 = 65;
 }

@@ -29,8 +29,7 @@ inline std::string NameFromText(std::string_view text)
 }
 
 struct PrintedParamName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const
+    template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const
     {
         return NameFromText(::testing::PrintToString(info.param));
     }

@@ -14,12 +14,13 @@ namespace {
 std::string NumberedIssueFile(int lines, int specialLine = 0, const std::string& special = {})
 {
     std::string text;
-    for (int n = 1; n <= lines; ++n) text += (n == specialLine ? special : "line " + std::to_string(n)) + "\r\n";
+    for (int n = 1; n <= lines; ++n)
+        text += (n == specialLine ? special : "line " + std::to_string(n)) + "\r\n";
     return text + "\x1a";
 }
 
 class ArticleTerminal : public ::testing::Test {
-protected:
+  protected:
     PtyTerminal& Start(const std::string& directory)
     {
         LaunchOptions options;
@@ -35,7 +36,8 @@ protected:
     {
         term_->SendBytes("b");
         ASSERT_TRUE(term_->WaitForText(" Article Selection: 1 of 18 "));
-        for (int i = 0; i < 6; ++i) term_->SendKey(Key::Down);
+        for (int i = 0; i < 6; ++i)
+            term_->SendKey(Key::Down);
         ASSERT_TRUE(term_->WaitForText(" Article Selection: 7 of 18 "));
         term_->SendKey(Key::Enter);
         ASSERT_TRUE(term_->WaitForText("Esc-Return to menu"));
@@ -83,7 +85,11 @@ TEST_F(ArticleTerminal, ControlBytesInAnIssueFileShowAsGlyphs)
 {
     // ESC, a CSI that would clear the screen, BEL, an OSC that would set the
     // window title, a C1 CSI byte and a NUL: all text to the reader.
-    const std::string hostile = std::string("A\x1b[2J\x07" "B\x1b]0;owned\x07" "C\x9b" "1m\x01") + '\0' + "D";
+    const std::string hostile = std::string("A\x1b[2J\x07"
+                                            "B\x1b]0;owned\x07"
+                                            "C\x9b"
+                                            "1m\x01") +
+                                '\0' + "D";
     directory_.WriteFile("QVL-02.TXT", NumberedIssueFile(2100, 576, hostile));
     Start(directory_.Path());
     OpenIssueTwoEntrySeven();

@@ -21,7 +21,6 @@ constexpr const char* WatchedCalls = "trace=open,openat,openat2,creat,truncate,f
                                      "unlink,unlinkat,mkdir,mkdirat,rmdir,link,linkat,symlink,symlinkat,mknod,"
                                      "mknodat,chmod,fchmod,fchmodat,chown,fchown,fchownat,lchown,utimensat,utimes";
 
-
 bool IsTerminal(const std::string& path)
 {
     if (path == "/dev/tty" || path == "/dev/ptmx") return true;

@@ -23,11 +23,10 @@ const std::string IssueTwoMenu = " Article Selection: 1 of 18 ";
 const std::string ViewerLegend = "Esc-Return to menu";
 const std::string NoticeWords = "Ctrl-C"; // every wording of the size notice says how to leave
 
-
 std::string Padded(const std::string& text, int width = 80) { return text + std::string(width - text.size(), ' '); }
 
 class FirstContact : public ::testing::Test {
-protected:
+  protected:
     LaunchOptions Options(int columns = 80, int rows = 25) const
     {
         LaunchOptions options;
@@ -51,7 +50,8 @@ protected:
         if (auto r = term.WaitForText(TitlePrompt); !r) return r;
         term.SendBytes("b");
         if (auto r = term.WaitForText(IssueTwoMenu); !r) return r;
-        for (int i = 0; i < 6; ++i) term.SendKey(Key::Down);
+        for (int i = 0; i < 6; ++i)
+            term.SendKey(Key::Down);
         if (auto r = term.WaitForText(" Article Selection: 7 of 18 "); !r) return r;
         term.SendKey(Key::Enter);
         if (auto r = term.WaitForText(ViewerLegend); !r) return r;
@@ -134,7 +134,8 @@ TEST_F(FirstContact, NoticeNeverDrawsPastATinyWindow)
     ASSERT_TRUE(term.WaitSettled());
     // At 20x5 the whole notice stands in the window, word by word.
     std::string shown;
-    for (int row = 1; row <= 5; ++row) shown += term.RowText(row) + "|";
+    for (int row = 1; row <= 5; ++row)
+        shown += term.RowText(row) + "|";
     for (const char* word : {"80x25", "20x5.", "taller", "wider,", "Ctrl-C", "leave."})
         EXPECT_NE(shown.find(word), std::string::npos) << word << " missing:\n" << term.Dump();
     term.SendKey(Key::CtrlC);
@@ -174,7 +175,8 @@ TEST_P(LargeWindows, PageCentredAndSurroundLeftAlone)
     ASSERT_TRUE(OpenArticleSeven());
     EXPECT_EQ(term.Text(left + 1, top + 1, 13), "     line 576") << term.Dump();
     // Line moves scroll the page's rows only.
-    for (int i = 0; i < 3; ++i) term.SendKey(Key::Down);
+    for (int i = 0; i < 3; ++i)
+        term.SendKey(Key::Down);
     ASSERT_TRUE(term.WaitFor([&] { return term.Text(left + 1, top + 1, 13) == "     line 579"; }, "three lines on"));
     term.SendKey(Key::Up);
     ASSERT_TRUE(term.WaitFor([&] { return term.Text(left + 1, top + 1, 13) == "     line 578"; }, "one line back"));
@@ -290,7 +292,8 @@ TEST_F(FirstContact, WithoutAlternateScreenEscLeavesABlankScreenCursorHome)
     PtyTerminal& term = Start(options);
     LeaveFromTheMenu();
     EXPECT_FALSE(term.AltScreenEverEntered());
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(term.RowText(row), Padded("")) << "row " << row << term.Dump();
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(term.RowText(row), Padded("")) << "row " << row << term.Dump();
     EXPECT_EQ(term.Cursor(), (CursorPosition{1, 1}));
     EXPECT_TRUE(term.CursorVisible());
 }
@@ -304,7 +307,8 @@ TEST_F(FirstContact, WithoutAlternateScreenAnErrorLeavesThePageAndTheMessageBelo
     ASSERT_TRUE(term.WaitForText(TitlePrompt));
     term.SendBytes("b");
     ASSERT_TRUE(term.WaitForText(IssueTwoMenu));
-    for (int i = 0; i < 6; ++i) term.SendKey(Key::Down);
+    for (int i = 0; i < 6; ++i)
+        term.SendKey(Key::Down);
     ASSERT_TRUE(term.WaitForText(" Article Selection: 7 of 18 "));
     term.SendKey(Key::Enter);
     EXPECT_EQ(term.WaitExit(), 5);
@@ -327,7 +331,8 @@ TEST_F(FirstContact, KeyHeldAtALimitDoesNotHoldUpTheNextKey)
     PtyTerminal& term = Start(Options());
     ASSERT_TRUE(OpenArticleSeven());
     const int before = term.BellCount();
-    for (int i = 0; i < 60; ++i) term.SendKey(Key::Up);
+    for (int i = 0; i < 60; ++i)
+        term.SendKey(Key::Up);
     term.SendKey(Key::Escape);
     ASSERT_TRUE(term.WaitForText(" Article Selection: 7 of 18 ", 20000));
     EXPECT_LE(term.BellCount() - before, 16) << "one beep for the first Up, at most 15 for those kept";
@@ -365,8 +370,8 @@ struct GrowCase {
     const char* Name;
     std::vector<std::pair<std::string, std::string>> Environment;
     int Columns, Rows;
-    const char* Request; // what it asks for at start; empty: nothing
-    bool Grows;          // the terminal takes the request
+    const char* Request;  // what it asks for at start; empty: nothing
+    bool Grows;           // the terminal takes the request
     const char* GiveBack; // what it asks for at the end; empty: nothing
 };
 
@@ -395,8 +400,10 @@ TEST_P(GrowRequests, AskedOnlyOfXtermsAndUndoneOnlyIfTaken)
     EXPECT_EQ(term.WaitExit(), 255);
     const std::string ending = term.Output().substr(before);
     const std::string giveBack = c.GiveBack;
-    if (giveBack.empty()) EXPECT_EQ(ending.find("\x1b[8;"), std::string::npos);
-    else EXPECT_NE(ending.find(giveBack), std::string::npos);
+    if (giveBack.empty())
+        EXPECT_EQ(ending.find("\x1b[8;"), std::string::npos);
+    else
+        EXPECT_NE(ending.find(giveBack), std::string::npos);
 }
 
 // clang-format off

@@ -9,19 +9,18 @@ using namespace TerminalTest;
 
 namespace {
 
-
 // An SGR mouse report: button code, 1-based cell, press (M) or release (m).
 std::string MouseReport(int code, int column, int row, bool press = true)
 {
     return "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) +
            (press ? "M" : "m");
 }
-constexpr int Motion = 35;   // no button held, pointer moved
+constexpr int Motion = 35; // no button held, pointer moved
 constexpr int LeftButton = 0;
 constexpr int RightButton = 2;
 
 class PickListTerminal : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         directory_.WriteFile("QVL-14.TXT", NumberedIssueFile(4311));

@@ -24,8 +24,8 @@ void PtyTerminal::Continue() { EXPECT_TRUE(Checked(Session::Continue())); }
     return Checked(Session::WaitSettled(quietMs, timeoutMs));
 }
 
-::testing::AssertionResult PtyTerminal::WaitFor(const std::function<bool()>& predicate,
-                                                const std::string& description, int timeoutMs)
+::testing::AssertionResult PtyTerminal::WaitFor(const std::function<bool()>& predicate, const std::string& description,
+                                                int timeoutMs)
 {
     return Checked(Session::WaitFor(predicate, description, timeoutMs));
 }

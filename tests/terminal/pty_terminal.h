@@ -21,7 +21,7 @@ using namespace Pty;
 ::testing::AssertionResult Checked(const Result& result);
 
 class PtyTerminal : public Session {
-public:
+  public:
     explicit PtyTerminal(const LaunchOptions& options);
 
     void SendBytes(std::string_view bytes);
@@ -44,7 +44,7 @@ public:
 // A fresh empty directory for the reader to run in, removed with its
 // contents at scope end.
 class ScratchDirectory : public ScratchFolder {
-public:
+  public:
     ScratchDirectory() : ScratchFolder("quirevale-terminal") {}
     void WriteFile(const std::string& name, const std::string& content) const;
 };

@@ -44,7 +44,8 @@ std::string GlyphText(char32_t glyph)
 int GlyphCount(const std::string& utf8)
 {
     int count = 0;
-    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (const char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return count;
 }
 
@@ -57,10 +58,17 @@ std::string ColourName(int colour)
         const char* Name;
     };
     static constexpr Named names[] = {
-        {Black, "black"},          {Red, "red"},         {Green, "green"},
-        {Brown, "brown"},          {Blue, "blue"},       {Cyan, "cyan"},
-        {LightGrey, "light grey"}, {DarkGrey, "dark grey"}, {LightGreen, "light green"},
-        {Yellow, "yellow"},        {White, "white"},
+        {Black, "black"},
+        {Red, "red"},
+        {Green, "green"},
+        {Brown, "brown"},
+        {Blue, "blue"},
+        {Cyan, "cyan"},
+        {LightGrey, "light grey"},
+        {DarkGrey, "dark grey"},
+        {LightGreen, "light green"},
+        {Yellow, "yellow"},
+        {White, "white"},
     };
     if (colour == AnyColour) return "any";
     if (colour == DefaultColour) return "default";
@@ -75,10 +83,11 @@ std::string ColourName(int colour)
     const CellContent cell = term.Cell(column, row);
     if ((fore == AnyColour || cell.Fore == fore) && cell.Back == back && cell.Blink == blink)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << Where(column, row) << " (" << GlyphText(cell.Glyph) << ") is " << ColourName(cell.Fore) << " on "
-           << (cell.BackIsDefault ? "default" : ColourName(cell.Back)) << (cell.Blink ? " blinking" : "")
-           << ", wanted " << ColourName(fore) << " on " << ColourName(back) << (blink ? " blinking" : "");
+    return ::testing::AssertionFailure() << Where(column, row) << " (" << GlyphText(cell.Glyph) << ") is "
+                                         << ColourName(cell.Fore) << " on "
+                                         << (cell.BackIsDefault ? "default" : ColourName(cell.Back))
+                                         << (cell.Blink ? " blinking" : "") << ", wanted " << ColourName(fore) << " on "
+                                         << ColourName(back) << (blink ? " blinking" : "");
 }
 
 // The text at (column,row), every cell of it in fore on back, not blinking.
@@ -88,9 +97,9 @@ std::string ColourName(int colour)
     const int length = GlyphCount(text);
     const std::string shown = term.Text(column, row, length);
     if (shown != text) {
-        return ::testing::AssertionFailure() << Where(column, row) << " shows \"" << shown << "\", wanted \"" << text
-                                             << "\"\n"
-                                             << term.Dump();
+        return ::testing::AssertionFailure()
+               << Where(column, row) << " shows \"" << shown << "\", wanted \"" << text << "\"\n"
+               << term.Dump();
     }
     for (int x = column; x < column + length; ++x)
         if (auto result = HasColours(term, x, row, fore, back); !result) return result;
@@ -104,9 +113,9 @@ std::string ColourName(int colour)
         for (int column = x1; column <= x2; ++column) {
             const CellContent cell = term.Cell(column, row);
             if (cell.Glyph != U' ') {
-                return ::testing::AssertionFailure() << Where(column, row) << " holds " << GlyphText(cell.Glyph)
-                                                     << ", wanted a blank\n"
-                                                     << term.Dump();
+                return ::testing::AssertionFailure()
+                       << Where(column, row) << " holds " << GlyphText(cell.Glyph) << ", wanted a blank\n"
+                       << term.Dump();
             }
             if (auto result = HasColours(term, column, row, AnyColour, back); !result) return result;
         }
@@ -117,8 +126,8 @@ std::string ColourName(int colour)
 // A double-line frame from (x1,y1) to (x2,y2) in fore on back. Cells where a
 // text sits over the frame's line are passed over through skip(column,row).
 template <typename Skip>
-::testing::AssertionResult ShowsDoubleFrame(const PtyTerminal& term, int x1, int y1, int x2, int y2, int fore,
-                                            int back, Skip skip)
+::testing::AssertionResult ShowsDoubleFrame(const PtyTerminal& term, int x1, int y1, int x2, int y2, int fore, int back,
+                                            Skip skip)
 {
     for (int row = y1; row <= y2; ++row) {
         for (int column = x1; column <= x2; ++column) {
@@ -174,7 +183,7 @@ template <typename Skip>
 }
 
 class ReaderTerminal : public ::testing::Test {
-protected:
+  protected:
     LaunchOptions ReaderOptions() const
     {
         LaunchOptions options;
@@ -296,8 +305,10 @@ TEST_F(ReaderTerminal, TitleScreenShowsBandPictureCreditsAndPrompt)
     EXPECT_TRUE(ShowsText(term, 3, 11, "       by        ", White, Green));
     EXPECT_TRUE(ShowsText(term, 60, 10, "      Edited      ", White, Red));
     EXPECT_TRUE(ShowsText(term, 60, 11, "        by        ", White, Red));
-    for (int column = 3; column <= 19; ++column) EXPECT_TRUE(HasColours(term, column, 12, White, Green));
-    for (int column = 60; column <= 77; ++column) EXPECT_TRUE(HasColours(term, column, 12, White, Red));
+    for (int column = 3; column <= 19; ++column)
+        EXPECT_TRUE(HasColours(term, column, 12, White, Green));
+    for (int column = 60; column <= 77; ++column)
+        EXPECT_TRUE(HasColours(term, column, 12, White, Red));
     EXPECT_NE(term.Text(3, 12, 17), std::string(17, ' '));
     EXPECT_NE(term.Text(60, 12, 18), std::string(18, ' '));
 
@@ -332,7 +343,7 @@ TEST_F(ReaderTerminal, KeyOnTitleScreenOpensSelectionMenu)
 TEST_F(ReaderTerminal, MissingIssueShowsNoticeForThreeSecondsThenMenuAgain)
 {
     const std::string notice = " Quirevale #3 not in default directory ";
-    constexpr int noticeColumn = 21;  // 39 characters centred
+    constexpr int noticeColumn = 21; // 39 characters centred
     ASSERT_TRUE(StartAtMenu());
     term_->SendBytes("c");
     ASSERT_TRUE(term_->WaitForText(notice, 2000));

@@ -14,7 +14,6 @@ using namespace TerminalTest;
 
 namespace {
 
-
 // A sanitizer build insists on its run-time coming first among the loaded
 // libraries; the preloaded one comes before it, which is harmless here.
 std::string SanitizerOptions()
@@ -26,7 +25,7 @@ std::string SanitizerOptions()
 struct LoadCase {
     const char* Name;
     bool SlowDisk;
-    Key Move;           // from entry 1 of the menu, Times over
+    Key Move; // from entry 1 of the menu, Times over
     int Times;
     const char* Status; // the menu's status line on the entry
     const char* Notice;
@@ -51,7 +50,8 @@ TEST_P(SlowLoads, NoticeReachesTheTerminalBeforeTheArticleOnlyWhenTheLoadIsSlow)
     ASSERT_TRUE(term.WaitForText(" Press any key when ready ", 10000));
     term.SendBytes("b");
     ASSERT_TRUE(term.WaitForText(" Article Selection: 1 of 18 "));
-    for (int i = 0; i < c.Times; ++i) term.SendKey(c.Move);
+    for (int i = 0; i < c.Times; ++i)
+        term.SendKey(c.Move);
     ASSERT_TRUE(term.WaitForText(c.Status));
     ASSERT_TRUE(term.WaitSettled());
 

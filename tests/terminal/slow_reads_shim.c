@@ -11,7 +11,7 @@
 ssize_t read(int fd, void* buffer, size_t count)
 {
     static ssize_t (*next)(int, void*, size_t);
-    if (next == NULL) next = (ssize_t (*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+    if (next == NULL) next = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
 
     struct stat info;
     const int saved = errno;

@@ -25,7 +25,6 @@ const std::string ArticleMenuFooter = " <Esc> Magazine Selection Menu ";
 const std::string ViewerLegend = "Esc-Return to menu";
 const std::string SizeNotice = "needs a terminal of 80x25";
 
-
 // Where a case does what it does.
 enum class Place {
     Menu,        // the issue selection menu

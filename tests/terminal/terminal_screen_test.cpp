@@ -36,16 +36,20 @@ std::vector<std::string> HostileLines()
 {
     std::vector<std::string> lines;
     const std::string every = EveryLineByte();
-    for (std::size_t at = 0; at < every.size(); at += 64) lines.push_back(every.substr(at, 64));
+    for (std::size_t at = 0; at < every.size(); at += 64)
+        lines.push_back(every.substr(at, 64));
     // Clear screen, leave the alternate screen, set the title, mouse on, query
     // terminfo, reset, ask for the cursor position, ring the bell.
-    lines.push_back("\x1b[2J\x1b[?1049l\x1b]0;owned\x07\x1b[?1000h\x1bP+q544e\x1b\\\x1b" "c\x1b[6n\x07");
+    lines.push_back("\x1b[2J\x1b[?1049l\x1b]0;owned\x07\x1b[?1000h\x1bP+q544e\x1b\\\x1b"
+                    "c\x1b[6n\x07");
     // Broken UTF-8: bad continuations, overlong forms, surrogates, five-byte leads.
     lines.push_back("\xc3\x28\xa0\xa1\xe2\x28\xa1\xe2\x82\x28\xf0\x28\x8c\xbc\xf8\xa1\xa1\xa1\xa1\xed\xa0\x80\xc0\xaf");
     // What terminals send back: a cursor report, device attributes, a mode
     // report, a colour report; and C1 controls as single bytes.
     lines.push_back("\x1b[24;80R\x1b[?1;2c\x1b[>0;276;0c\x1bP1$r0m\x1b\\\x1b]11;rgb:0/0/0\x07");
-    lines.push_back("\x9b" "2J\x9d" "0;x\x9c\x90q\x9c\x84\x85\x8d\x9b?1049l");
+    lines.push_back("\x9b"
+                    "2J\x9d"
+                    "0;x\x9c\x90q\x9c\x84\x85\x8d\x9b?1049l");
     return lines;
 }
 
@@ -118,8 +122,10 @@ StreamShape ShapeOf(const std::string& out)
             if (next == '[') {
                 std::size_t j = i + 2;
                 std::string parameters, intermediates;
-                while (byte(j) >= 0x30 && byte(j) <= 0x3f) parameters += out[j++];
-                while (byte(j) >= 0x20 && byte(j) <= 0x2f) intermediates += out[j++];
+                while (byte(j) >= 0x30 && byte(j) <= 0x3f)
+                    parameters += out[j++];
+                while (byte(j) >= 0x20 && byte(j) <= 0x2f)
+                    intermediates += out[j++];
                 const unsigned final = byte(j);
                 if (final < 0x40 || final > 0x7e) {
                     shape.Problems.push_back("a CSI without its final byte at " + std::to_string(i));
@@ -135,7 +141,8 @@ StreamShape ShapeOf(const std::string& out)
             } else if (next == ']' || next == 'P' || next == 'X' || next == '^' || next == '_') {
                 shape.Sequences.insert(std::string("string ESC ") + char(next));
                 std::size_t j = i + 2;
-                while (j < out.size() && byte(j) != 0x07 && !(byte(j) == 0x1b && byte(j + 1) == '\\')) ++j;
+                while (j < out.size() && byte(j) != 0x07 && !(byte(j) == 0x1b && byte(j + 1) == '\\'))
+                    ++j;
                 i = j + 2;
             } else if (next >= '(' && next <= '+') {
                 shape.Sequences.insert(std::string("ESC ") + char(next) + char(byte(i + 2)));
@@ -156,7 +163,8 @@ StreamShape ShapeOf(const std::string& out)
             // Text beyond ASCII must be whole UTF-8: a lone byte of 80-9F would be a C1 control.
             const int length = b >= 0xf0 && b <= 0xf4 ? 4 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xc2 && b <= 0xdf ? 2 : 0;
             bool whole = length > 0;
-            for (int k = 1; k < length && whole; ++k) whole = (byte(i + k) & 0xc0) == 0x80;
+            for (int k = 1; k < length && whole; ++k)
+                whole = (byte(i + k) & 0xc0) == 0x80;
             if (!whole) {
                 shape.Problems.push_back("a byte " + std::to_string(b) + " outside UTF-8 at " + std::to_string(i));
                 ++i;
@@ -171,14 +179,15 @@ StreamShape ShapeOf(const std::string& out)
 std::string Listed(const std::set<std::string>& items)
 {
     std::string text;
-    for (const std::string& item : items) text += "\n  " + item;
+    for (const std::string& item : items)
+        text += "\n  " + item;
     return text;
 }
 
 // ---- Sessions --------------------------------------------------------------------
 
 class TerminalScreen : public ::testing::Test {
-protected:
+  protected:
     // Opens the article, pages down and back, and leaves with Esc.
     void RunSession(const std::vector<std::string>& special, const std::function<void(PtyTerminal&)>& onFirstPage)
     {
@@ -192,7 +201,8 @@ protected:
         ASSERT_TRUE(term.WaitForText(" Press any key when ready "));
         term.SendBytes("b");
         ASSERT_TRUE(term.WaitForText(" Article Selection: 1 of 18 "));
-        for (int i = 0; i < 6; ++i) term.SendKey(Key::Down);
+        for (int i = 0; i < 6; ++i)
+            term.SendKey(Key::Down);
         ASSERT_TRUE(term.WaitForText(" Article Selection: 7 of 18 "));
         term.SendKey(Key::Enter);
         ASSERT_TRUE(term.WaitForText("Esc-Return to menu"));
@@ -233,8 +243,8 @@ TEST_F(TerminalScreen, HostileFileShowsAsGlyphsAndSendsNoControlOfItsOwn)
                 const int column = TextColumn + static_cast<int>(i);
                 const char32_t shown = term.Cell(column, row).Glyph;
                 const char32_t want = Glyph(static_cast<unsigned char>(line[i]));
-                EXPECT_EQ(Hex(shown), Hex(want)) << "byte " << int(static_cast<unsigned char>(line[i])) << " at column "
-                                                 << column << " row " << row;
+                EXPECT_EQ(Hex(shown), Hex(want))
+                    << "byte " << int(static_cast<unsigned char>(line[i])) << " at column " << column << " row " << row;
             }
             EXPECT_EQ(term.Text(TextColumn + static_cast<int>(line.size()), row, 5), "     ")
                 << "row " << row << " ends with its line";
@@ -248,21 +258,24 @@ TEST_F(TerminalScreen, HostileFileShowsAsGlyphsAndSendsNoControlOfItsOwn)
     EXPECT_EQ(hostileOutput.find('\x07'), std::string::npos) << "a BEL reached the terminal";
 
     std::vector<std::string> clean;
-    for (const std::string& line : hostile) clean.push_back(std::string(line.size(), 'x'));
+    for (const std::string& line : hostile)
+        clean.push_back(std::string(line.size(), 'x'));
     RunSession(clean, [](PtyTerminal&) {});
     const std::string cleanOutput = output_;
 
     const StreamShape hostileShape = ShapeOf(hostileOutput);
     const StreamShape cleanShape = ShapeOf(cleanOutput);
     ASSERT_TRUE(cleanShape.Problems.empty()) << cleanShape.Problems.front();
-    for (const std::string& problem : hostileShape.Problems) ADD_FAILURE() << problem;
+    for (const std::string& problem : hostileShape.Problems)
+        ADD_FAILURE() << problem;
     std::set<std::string> extra;
     for (const std::string& sequence : hostileShape.Sequences)
         if (!cleanShape.Sequences.contains(sequence)) extra.insert(sequence);
     EXPECT_TRUE(extra.empty()) << "sequences only the hostile file brought:" << Listed(extra)
                                << "\nthe clean run sent:" << Listed(cleanShape.Sequences);
     for (const int control : hostileShape.Controls)
-        EXPECT_TRUE(cleanShape.Controls.contains(control)) << "control byte " << control << " only with the hostile file";
+        EXPECT_TRUE(cleanShape.Controls.contains(control))
+            << "control byte " << control << " only with the hostile file";
     for (const std::string& sequence : hostileShape.Sequences)
         EXPECT_FALSE(sequence.starts_with("string")) << "a control string reached the terminal: " << sequence;
 }

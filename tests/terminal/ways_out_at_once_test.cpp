@@ -28,9 +28,8 @@ const std::string TitlePrompt = " Press any key when ready ";
 const std::string ViewerLegend = "Esc-Return to menu";
 constexpr int PromptlyMs = 1000; // far more than the 100 ms promised, for a loaded machine
 
-
 class WaysOutAtOnce : public ::testing::Test {
-protected:
+  protected:
     PtyTerminal& Start(LaunchOptions options = {})
     {
         options.Program = QUIREVALE_BINARY;
@@ -46,7 +45,8 @@ protected:
         ASSERT_TRUE(term.WaitForText(TitlePrompt));
         term.SendBytes("b");
         ASSERT_TRUE(term.WaitForText(" Article Selection: 1 of 18 "));
-        for (int i = 0; i < 6; ++i) term.SendKey(Key::Down);
+        for (int i = 0; i < 6; ++i)
+            term.SendKey(Key::Down);
         ASSERT_TRUE(term.WaitForText(" Article Selection: 7 of 18 "));
         term.SendKey(Key::Enter);
         if (waitForPage) {
@@ -70,7 +70,8 @@ TEST_F(WaysOutAtOnce, CtrlCAndSigintDoNotWaitBehindRefusedMoves)
         OpenArticleSeven();
         ASSERT_TRUE(term.WaitSettled());
         std::string burst;
-        for (int i = 0; i < 40; ++i) burst += "\x1b[H";
+        for (int i = 0; i < 40; ++i)
+            burst += "\x1b[H";
         if (!bySignal) burst += "\x03";
         term.SendBytes(burst);
         if (bySignal) {
@@ -102,7 +103,9 @@ TEST_P(DuringAHugeLoad, EndsAtOnce)
 {
     const LoadExitCase& c = GetParam();
     const std::filesystem::path huge = std::filesystem::path(directory_.Path()) / "QVL-02.TXT";
-    { std::ofstream create(huge); }
+    {
+        std::ofstream create(huge);
+    }
     std::filesystem::resize_file(huge, 64ull << 30); // sparse: no disk is used
     PtyTerminal& term = Start();
     OpenArticleSeven(false);
@@ -132,7 +135,8 @@ std::string QvlScreen(const std::string& folder, const std::string& keys)
     std::string text;
     if (FILE* out = popen(command.c_str(), "r")) {
         std::array<char, 4096> chunk;
-        while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), out)) text.append(chunk.data(), n);
+        while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), out))
+            text.append(chunk.data(), n);
         pclose(out);
     }
     return text;
@@ -146,7 +150,8 @@ TEST_F(WaysOutAtOnce, NothingIsLostOnANonBlockingTerminal)
     std::string text;
     for (int n = 1; n <= 2100; ++n) {
         std::string line = "line " + std::to_string(n) + " ";
-        for (int c = 0; line.size() < 70; ++c) line += static_cast<char>('a' + (n * 7 + c * 3) % 26);
+        for (int c = 0; line.size() < 70; ++c)
+            line += static_cast<char>('a' + (n * 7 + c * 3) % 26);
         text += line + "\r\n";
     }
     directory_.WriteFile("QVL-02.TXT", text);
@@ -163,7 +168,7 @@ TEST_F(WaysOutAtOnce, NothingIsLostOnANonBlockingTerminal)
         poll(nullptr, 0, 5);
     }
     term.SendBytes("\x1b[F"); // End
-    poll(nullptr, 0, 300); // its pages back up in the terminal meanwhile
+    poll(nullptr, 0, 300);    // its pages back up in the terminal meanwhile
     ASSERT_TRUE(term.WaitFor([&] { return term.Contains("     line 1240 "); }, "the article's end"));
     ASSERT_TRUE(term.WaitSettled(300));
     EXPECT_FALSE(term.Exited());
@@ -171,13 +176,15 @@ TEST_F(WaysOutAtOnce, NothingIsLostOnANonBlockingTerminal)
     std::string shown;
     for (int row = 1; row <= 25; ++row) {
         std::string line = term.RowText(row);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
         shown += line + "\n";
     }
     std::string expected;
     std::istringstream lines(QvlScreen(directory_.Path(), names));
     for (std::string line; std::getline(lines, line);) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
         expected += line + "\n";
     }
     EXPECT_EQ(shown, expected);

@@ -24,7 +24,8 @@ std::vector<int> ReadCommands(int count)
     std::vector<int> keys;
     RunScripted(
         [&] {
-            for (int i = 0; i < count; ++i) keys.push_back(ReadCommandKey());
+            for (int i = 0; i < count; ++i)
+                keys.push_back(ReadCommandKey());
         },
         false);
     return keys;
@@ -34,7 +35,7 @@ struct KeyCase {
     const char* Name;
     std::uint8_t Char; // 0: extended, with Scan
     std::uint8_t Scan;
-    int Expected;      // -1: dropped, the next key ('x') comes instead
+    int Expected; // -1: dropped, the next key ('x') comes instead
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.Name; }
@@ -45,8 +46,10 @@ TEST_P(CommandKeyTable, MapsEachKeyClass)
 {
     const KeyCase& c = GetParam();
     StartMachine(false);
-    if (c.Char != 0) ScriptKey(c.Char);
-    else ScriptExtendedKey(c.Scan);
+    if (c.Char != 0)
+        ScriptKey(c.Char);
+    else
+        ScriptExtendedKey(c.Scan);
     ScriptKey('x');
     const std::vector<int> keys = ReadCommands(1);
     ASSERT_EQ(keys.size(), 1u);

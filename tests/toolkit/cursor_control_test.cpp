@@ -31,7 +31,7 @@ CursorState CursorNow()
 }
 
 class CursorControl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { StartVirtualPc(DisplayAdapter::Vga); }
 };
 

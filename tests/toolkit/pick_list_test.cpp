@@ -81,7 +81,6 @@ void StartPickList(DisplayAdapter adapter = DisplayAdapter::Vga, bool mouse = fa
         PokeText(1, y, Background, row);
 }
 
-
 RunOutcome RunPickList(const std::vector<Item>& block)
 {
     return RunScripted([&] { PickFromList(block.data(), ItemCapacity, static_cast<std::uint8_t>(block.size())); },

@@ -34,13 +34,14 @@ constexpr ColourAttr Background = MakeColourAttr(14, 1);
 void FillWithBackground()
 {
     const std::string row(80, 'x');
-    for (std::uint8_t y = 1; y <= 25; ++y) PokeText(1, y, Background, row);
+    for (std::uint8_t y = 1; y <= 25; ++y)
+        PokeText(1, y, Background, row);
 }
 
 bool CellIsBackground(int x, int y) { return CellChar(x, y) == 'x' && CellAttr(x, y) == Background; }
 
 class ScreenWriting : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         StartVirtualPc(DisplayAdapter::Vga);
@@ -76,7 +77,8 @@ TEST_P(AdapterDetection, PicksTheBufferAndRetraceWaitsAndStoresLandOnTheVisibleP
     PokeChars(3, 4, "ab");
     PokeAttrs(3, 5, MakeColourAttr(0, 7), 2);
     EXPECT_EQ(RowText(2, 3, 4), "Snow");
-    for (int x = 3; x <= 6; ++x) EXPECT_EQ(CellAttr(x, 2), MakeColourAttr(14, 1)) << x;
+    for (int x = 3; x <= 6; ++x)
+        EXPECT_EQ(CellAttr(x, 2), MakeColourAttr(14, 1)) << x;
     EXPECT_EQ(RowText(4, 3, 2), "ab");
     EXPECT_EQ(CellAttr(3, 4), 0x07);
     EXPECT_EQ(CellAttr(3, 5), 0x70);
@@ -139,8 +141,10 @@ TEST_F(ScreenWriting, BlankAreaLowersX2To80AndStaysOnItsRow)
 {
     BlankArea(1, 1, 90, 1, 7, 0);
     EXPECT_EQ(RowText(1), std::string(80, ' '));
-    for (int x = 1; x <= 80; ++x) EXPECT_EQ(CellAttr(x, 1), 0x07) << x;
-    for (int x = 1; x <= 80; ++x) EXPECT_TRUE(CellIsBackground(x, 2)) << x;
+    for (int x = 1; x <= 80; ++x)
+        EXPECT_EQ(CellAttr(x, 1), 0x07) << x;
+    for (int x = 1; x <= 80; ++x)
+        EXPECT_TRUE(CellIsBackground(x, 2)) << x;
 }
 
 TEST_F(ScreenWriting, AreasWithY1BelowY2ChangeNothing)
@@ -154,7 +158,8 @@ TEST_F(ScreenWriting, AreasWithY1BelowY2ChangeNothing)
 TEST_F(ScreenWriting, RecolourAreaIsNotClippedAtTheRightEdge)
 {
     RecolourArea(78, 1, 82, 1, 0, 7);
-    for (int x = 78; x <= 80; ++x) EXPECT_EQ(CellAttr(x, 1), 0x70) << x;
+    for (int x = 78; x <= 80; ++x)
+        EXPECT_EQ(CellAttr(x, 1), 0x70) << x;
     EXPECT_EQ(CellAttr(1, 2), 0x70);
     EXPECT_EQ(CellAttr(2, 2), 0x70);
     EXPECT_TRUE(CellIsBackground(3, 2));
@@ -167,11 +172,13 @@ TEST_F(ScreenWriting, PokeCharsKeepsColoursAndPokeAttrsKeepsCharacters)
     RecolourArea(5, 3, 14, 3, 15, 4);
     PokeChars(5, 3, "hello");
     EXPECT_EQ(RowText(3, 5, 10), "helloxxxxx");
-    for (int x = 5; x <= 14; ++x) EXPECT_EQ(CellAttr(x, 3), MakeColourAttr(15, 4)) << x;
+    for (int x = 5; x <= 14; ++x)
+        EXPECT_EQ(CellAttr(x, 3), MakeColourAttr(15, 4)) << x;
 
     PokeAttrs(5, 3, MakeColourAttr(1, 7), 3);
     EXPECT_EQ(RowText(3, 5, 10), "helloxxxxx");
-    for (int x = 5; x <= 7; ++x) EXPECT_EQ(CellAttr(x, 3), MakeColourAttr(1, 7)) << x;
+    for (int x = 5; x <= 7; ++x)
+        EXPECT_EQ(CellAttr(x, 3), MakeColourAttr(1, 7)) << x;
     EXPECT_EQ(CellAttr(8, 3), MakeColourAttr(15, 4));
 
     const std::vector<std::uint8_t> before = VisiblePageCopy();
@@ -255,7 +262,8 @@ TEST_F(ScreenWriting, FrameTwoColumnsWideHasOnlyCornersAndSides)
     }
     EXPECT_EQ(CellChar(10, 8), 192);
     EXPECT_EQ(CellChar(11, 8), 217);
-    for (int y = 5; y <= 8; ++y) EXPECT_TRUE(CellIsBackground(12, y)) << y;
+    for (int y = 5; y <= 8; ++y)
+        EXPECT_TRUE(CellIsBackground(12, y)) << y;
 }
 
 TEST_F(ScreenWriting, FrameTwoRowsHighHasNoSideRows)
@@ -273,7 +281,8 @@ TEST_F(ScreenWriting, FilledFrameBlanksItsInteriorInTheFrameColours)
     EXPECT_EQ(CellChar(10, 5), 218);
     for (int y = 6; y <= 8; ++y) {
         EXPECT_EQ(RowText(y, 11, 9), std::string(9, ' ')) << y;
-        for (int x = 11; x <= 19; ++x) EXPECT_EQ(CellAttr(x, y), MakeColourAttr(14, 1)) << x << "," << y;
+        for (int x = 11; x <= 19; ++x)
+            EXPECT_EQ(CellAttr(x, y), MakeColourAttr(14, 1)) << x << "," << y;
         EXPECT_TRUE(CellIsBackground(21, y)) << y;
     }
     EXPECT_EQ(RowText(10, 10, 11), std::string(11, 'x'));
@@ -327,7 +336,8 @@ TEST_F(ScreenWriting, TextPastColumn80RunsOnAtColumn1OfTheNextRow)
     ShowText(75, 1, 15, 1, "0123456789");
     EXPECT_EQ(RowText(1, 75, 6), "012345");
     EXPECT_EQ(RowText(2, 1, 4), "6789");
-    for (int x = 1; x <= 4; ++x) EXPECT_EQ(CellAttr(x, 2), 31) << x;
+    for (int x = 1; x <= 4; ++x)
+        EXPECT_EQ(CellAttr(x, 2), 31) << x;
     EXPECT_TRUE(CellIsBackground(5, 2));
     EXPECT_TRUE(CellIsBackground(74, 1));
 }

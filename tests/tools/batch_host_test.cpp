@@ -35,7 +35,8 @@ void Throws() { throw std::runtime_error("lost"); }
 
 [[noreturn]] void PollsForEver()
 {
-    for (;;) HostWaitForInput(0);
+    for (;;)
+        HostWaitForInput(0);
 }
 
 } // namespace

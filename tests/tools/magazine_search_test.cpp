@@ -73,9 +73,9 @@ TEST(FoldedWord, RefusesOverlongFormsAndSurrogatesShowingTheirBytes)
         std::string Message;
     };
     const Case cases[] = {
-        {"\xC1\xA1", "the word \"\\xC1\\xA1\" is not UTF-8 text"},                  // an overlong 'a'
+        {"\xC1\xA1", "the word \"\\xC1\\xA1\" is not UTF-8 text"},                    // an overlong 'a'
         {"bront\xE0\x81\xA5", "the word \"bront\\xE0\\x81\\xA5\" is not UTF-8 text"}, // an overlong 'e'
-        {"\xED\xA0\x80", "the word \"\\xED\\xA0\\x80\" is not UTF-8 text"},         // a surrogate
+        {"\xED\xA0\x80", "the word \"\\xED\\xA0\\x80\" is not UTF-8 text"},           // a surrogate
         {"\xC3", "the word \"\\xC3\" is not UTF-8 text"},
     };
     for (const Case& c : cases) {

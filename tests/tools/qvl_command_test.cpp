@@ -24,7 +24,8 @@ void PrintTo(const UsageCase& c, std::ostream* os)
             if (static_cast<unsigned char>(byte) < 0x80)
                 *os << byte;
             else
-                *os << "x" << std::hex << std::uppercase << int{static_cast<unsigned char>(byte)} << std::dec << std::nouppercase;
+                *os << "x" << std::hex << std::uppercase << int{static_cast<unsigned char>(byte)} << std::dec
+                    << std::nouppercase;
         }
     }
 }

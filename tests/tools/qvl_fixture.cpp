@@ -1,8 +1,8 @@
 #include "tools/qvl_fixture.h"
 
 #include "app/article_loader.h"
-#include "app/reader.h"
 #include "app/issues/all_issues.h"
+#include "app/reader.h"
 #include "platform/batch_host.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"

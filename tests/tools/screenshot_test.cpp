@@ -1,6 +1,6 @@
-#include "tools/qvl/screenshot.h"
 #include "tools/qvl/key_names.h"
 #include "tools/qvl/screen_picture.h"
+#include "tools/qvl/screenshot.h"
 
 #include "app/issues/all_issues.h"
 #include "support/param_names.h"

@@ -5,8 +5,8 @@
 #include "tools/qvl/article_text.h"
 #include "tools/qvl/book_export.h"
 #include "tools/qvl/issue_files.h"
-#include "tools/qvl/screenshot.h"
 #include "tools/qvl/screen_picture.h"
+#include "tools/qvl/screenshot.h"
 #include "tools/qvl/site_export.h"
 #include "tools/qvl/text_output.h"
 

@@ -17,8 +17,8 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,19 +67,23 @@ void SetVariable(std::vector<std::string>& env, const std::string& name, const s
 std::vector<std::string> ChildEnvironment(const LaunchOptions& options)
 {
     std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        env.emplace_back(*entry);
     const std::pair<std::string, std::string> defaults[] = {
         {"TERM", "xterm-256color"},
         {"LANG", "C.UTF-8"},
         {"LC_ALL", "C.UTF-8"},
     };
-    for (const auto& [name, value] : defaults) SetVariable(env, name, &value);
+    for (const auto& [name, value] : defaults)
+        SetVariable(env, name, &value);
     // The one the tests run under may declare 24-bit colour.
     SetVariable(env, "COLORTERM", nullptr);
     SetVariable(env, "LINES", nullptr);
     SetVariable(env, "COLUMNS", nullptr);
-    for (const auto& [name, value] : options.Environment) SetVariable(env, name, &value);
-    for (const auto& name : options.UnsetEnvironment) SetVariable(env, name, nullptr);
+    for (const auto& [name, value] : options.Environment)
+        SetVariable(env, name, &value);
+    for (const auto& name : options.UnsetEnvironment)
+        SetVariable(env, name, nullptr);
     return env;
 }
 
@@ -107,7 +111,8 @@ ConsoleSequence ReadAsTheConsole(std::string_view text)
     }
     if (text[1] != '[') return {};
     std::size_t end = 2;
-    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == ';')) ++end;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == ';'))
+        ++end;
     if (end == text.size()) return {Partial, {}};
     if (text[end] != 'm') return {};
     std::string asRead = "\x1b[";
@@ -128,7 +133,8 @@ ConsoleSequence ReadAsTheConsole(std::string_view text)
 std::vector<char*> PointerList(std::vector<std::string>& strings)
 {
     std::vector<char*> pointers;
-    for (auto& s : strings) pointers.push_back(s.data());
+    for (auto& s : strings)
+        pointers.push_back(s.data());
     pointers.push_back(nullptr);
     return pointers;
 }
@@ -202,22 +208,15 @@ struct SessionCallbacks {
                 term->altScreenLeftPending_ = true;
             term->altScreen_ = value->boolean != 0;
             break;
-        case VTERM_PROP_CURSORVISIBLE:
-            term->cursorVisible_ = value->boolean != 0;
-            break;
-        case VTERM_PROP_MOUSE:
-            term->mouseMode_ = value->number;
-            break;
+        case VTERM_PROP_CURSORVISIBLE: term->cursorVisible_ = value->boolean != 0; break;
+        case VTERM_PROP_MOUSE: term->mouseMode_ = value->number; break;
         case VTERM_PROP_TITLE:
         case VTERM_PROP_ICONNAME:
             ++term->titleChanges_;
             term->title_ = value->string != nullptr ? value->string : "";
             break;
-        case VTERM_PROP_REVERSE:
-            term->reverseVideo_ = value->boolean != 0;
-            break;
-        default:
-            break;
+        case VTERM_PROP_REVERSE: term->reverseVideo_ = value->boolean != 0; break;
+        default: break;
         }
         return 1;
     }
@@ -254,9 +253,7 @@ const VTermScreenCallbacks ScreenCallbacks = {
 
 // ---- Start and end ---------------------------------------------------------
 
-Session::Session(const LaunchOptions& options)
-    : columns_(options.Columns)
-    , rows_(options.Rows)
+Session::Session(const LaunchOptions& options) : columns_(options.Columns), rows_(options.Rows)
 {
     vterm_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vterm_, 1);
@@ -265,8 +262,7 @@ Session::Session(const LaunchOptions& options)
     vterm_screen_set_callbacks(screen_, &ScreenCallbacks, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
-    if (!options.ShellOutput.empty())
-        vterm_input_write(vterm_, options.ShellOutput.data(), options.ShellOutput.size());
+    if (!options.ShellOutput.empty()) vterm_input_write(vterm_, options.ShellOutput.data(), options.ShellOutput.size());
 
     // Everything the child needs is built before the fork.
     std::vector<std::string> argStrings = {options.Program};
@@ -298,8 +294,7 @@ Session::Session(const LaunchOptions& options)
         return;
     }
     if (pid == 0) {
-        if (!options.WorkingDirectory.empty() && chdir(options.WorkingDirectory.c_str()) != 0)
-            ChildFailed("chdir");
+        if (!options.WorkingDirectory.empty() && chdir(options.WorkingDirectory.c_str()) != 0) ChildFailed("chdir");
         if (options.JobControl) {
             close(jobPidFds[0]);
             RunAsJob(jobPidFds[1]);
@@ -319,7 +314,8 @@ Session::Session(const LaunchOptions& options)
             if (dup2(stderrFds[1], STDERR_FILENO) < 0) ChildFailed("stderr");
             close(stderrFds[1]);
         }
-        if (options.NonBlockingTerminal && fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK) != 0)
+        if (options.NonBlockingTerminal &&
+            fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK) != 0)
             ChildFailed("O_NONBLOCK");
         if (options.Cpu >= 0) {
             cpu_set_t one;
@@ -328,8 +324,10 @@ Session::Session(const LaunchOptions& options)
             sched_setaffinity(0, sizeof one, &one);
         }
         // A name without a slash is looked up in PATH.
-        if (std::strchr(argv[0], '/') != nullptr) execve(argv[0], argv.data(), envp.data());
-        else execvpe(argv[0], argv.data(), envp.data());
+        if (std::strchr(argv[0], '/') != nullptr)
+            execve(argv[0], argv.data(), envp.data());
+        else
+            execvpe(argv[0], argv.data(), envp.data());
         ChildFailed(argv[0]);
     }
     child_ = pid;
@@ -606,8 +604,7 @@ Result Session::WaitSettled(int quietMs, int timeoutMs)
     }
 }
 
-Result Session::WaitFor(const std::function<bool()>& predicate,
-                                                const std::string& description, int timeoutMs)
+Result Session::WaitFor(const std::function<bool()>& predicate, const std::string& description, int timeoutMs)
 {
     const auto start = Clock::now();
     while (true) {
@@ -722,7 +719,8 @@ std::string Session::Text(int column, int row, int length) const
 {
     std::string text;
     if (row < 1 || row > rows_) return text;
-    for (int x = std::max(column, 1); x < column + length && x <= columns_; ++x) AppendUtf8(text, Cell(x, row).Glyph);
+    for (int x = std::max(column, 1); x < column + length && x <= columns_; ++x)
+        AppendUtf8(text, Cell(x, row).Glyph);
     return text;
 }
 
@@ -756,7 +754,8 @@ CursorPosition Session::Cursor() const
 std::string Session::Dump() const
 {
     std::ostringstream text;
-    for (int row = 1; row <= rows_; ++row) text << (row < 10 ? " " : "") << row << "|" << RowText(row) << "|\n";
+    for (int row = 1; row <= rows_; ++row)
+        text << (row < 10 ? " " : "") << row << "|" << RowText(row) << "|\n";
     return text.str();
 }
 
@@ -797,7 +796,8 @@ void AppendUtf8(std::string& out, char32_t c)
 std::string NumberedIssueFile(int lines)
 {
     std::string text;
-    for (int n = 1; n <= lines; ++n) text += "line " + std::to_string(n) + "\r\n";
+    for (int n = 1; n <= lines; ++n)
+        text += "line " + std::to_string(n) + "\r\n";
     return text;
 }
 

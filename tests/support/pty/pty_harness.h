@@ -39,14 +39,13 @@ struct Result {
 inline Result Done() { return {}; }
 inline Result Trouble(std::string message) { return {false, std::move(message)}; }
 
-
 // Colours as read back from a cell: 0-255 is a palette index.
 constexpr int DefaultColour = -1;
 // An RGB colour reads as RgbColour | 0xRRGGBB.
 constexpr int RgbColour = 0x1000000;
 
 struct CellContent {
-    char32_t Glyph = U' ';  // a cell nothing was written to reads as a space
+    char32_t Glyph = U' '; // a cell nothing was written to reads as a space
     int Fore = DefaultColour;
     // The program paints its blanks black, but a terminal may keep a black
     // blank in its default background; Back therefore reads the default
@@ -72,8 +71,8 @@ inline std::ostream& operator<<(std::ostream& out, const CursorPosition& at)
 
 struct LaunchOptions {
     std::string Program;
-    std::vector<std::string> Args;  // argv[1..]; argv[0] is Program
-    std::string WorkingDirectory;   // empty: the test's own
+    std::vector<std::string> Args; // argv[1..]; argv[0] is Program
+    std::string WorkingDirectory;  // empty: the test's own
     // Applied over the test's environment after the defaults TERM=xterm-256color,
     // LANG=C.UTF-8 and LC_ALL=C.UTF-8, so a test can override those too.
     // COLORTERM is removed first: the colours follow from TERM unless a test
@@ -126,12 +125,23 @@ enum class Key {
     End,
     PageUp,
     PageDown,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    CtrlC,  // byte 3, as the terminal sends it in raw mode
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    CtrlC, // byte 3, as the terminal sends it in raw mode
 };
 
 class Session {
-public:
+  public:
     explicit Session(const LaunchOptions& options);
     ~Session();
     Session(const Session&) = delete;
@@ -164,8 +174,7 @@ public:
     Result WaitSettled(int quietMs = 150, int timeoutMs = 5000);
     // Pumps output until the predicate holds; fails early if the child ends
     // without making it hold.
-    Result WaitFor(const std::function<bool()>& predicate, const std::string& description,
-                                       int timeoutMs = 5000);
+    Result WaitFor(const std::function<bool()>& predicate, const std::string& description, int timeoutMs = 5000);
     Result WaitForText(const std::string& text, int timeoutMs = 5000);
     Result WaitForTextGone(const std::string& text, int timeoutMs = 5000);
     // Waits for the child to end and reads its last output. Returns the exit
@@ -190,7 +199,7 @@ public:
     CellContent Cell(int column, int row) const;
     // Length cells from (column,row) as UTF-8; cells past the row's end are left out.
     std::string Text(int column, int row, int length) const;
-    std::string RowText(int row) const;  // the whole row, trailing blanks kept
+    std::string RowText(int row) const; // the whole row, trailing blanks kept
     // Where the text first starts within one row, reading rows top to bottom.
     std::optional<CursorPosition> Find(const std::string& text) const;
     bool Contains(const std::string& text) const { return Find(text).has_value(); }
@@ -204,7 +213,7 @@ public:
     bool AltScreen() const { return altScreen_; }
     bool AltScreenEverEntered() const { return altScreenEntered_; }
     bool CursorVisible() const { return cursorVisible_; }
-    int MouseMode() const { return mouseMode_; }  // VTERM_PROP_MOUSE_*: 0 none
+    int MouseMode() const { return mouseMode_; } // VTERM_PROP_MOUSE_*: 0 none
     int BellCount() const { return bellCount_; }
     // How often the window title or icon name was set, and to what last.
     int TitleChanges() const { return titleChanges_; }
@@ -227,7 +236,7 @@ public:
     // number of bytes read.
     std::size_t Pump(int waitMs);
 
-private:
+  private:
     friend struct SessionCallbacks;
     void Feed(const char* bytes, std::size_t length);
     void WriteToScreen(const char* bytes, std::size_t length);
@@ -256,7 +265,7 @@ private:
     int titleChanges_ = 0;
     std::string title_;
     bool reverseVideo_ = false;
-    std::string* keySink_ = nullptr;  // where the terminal's key encoding goes
+    std::string* keySink_ = nullptr; // where the terminal's key encoding goes
 
     std::string output_;
     bool linuxConsole_ = false; // some sequences are read as the Linux console reads them

@@ -6,7 +6,7 @@
 #include <string_view>
 
 class ScratchFolder {
-public:
+  public:
     // Prefix names the folder, e.g. "quirevale-bench"; throws std::runtime_error
     // when no folder can be made.
     explicit ScratchFolder(std::string_view prefix);
@@ -18,6 +18,6 @@ public:
     // Writes Name (relative to the folder) with exactly these bytes; false when it cannot.
     bool WriteFile(const std::string& name, std::string_view bytes) const;
 
-private:
+  private:
     std::string path_;
 };
