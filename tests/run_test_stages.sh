@@ -169,6 +169,9 @@ if [ "$mode" = all ]; then
     step "packages" packages "$make" test-deps
 fi
 
+# The layout that the checked-in .clang-format gives every C and C++ file.
+step "format" format "$here/check_format.sh" .
+
 # The web reader, which the tests compare with the headless host; in make
 # check only where emscripten is installed (make test installs it).
 if [ "$mode" = all ] || command -v em++ >/dev/null 2>&1; then

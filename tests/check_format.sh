@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Every C and C++ file of the project as the checked-in .clang-format lays it
+# out; names the files that differ and shows how.
+#   check_format.sh [SOURCE_DIR]
+set -uo pipefail
+cd "${1:-$(dirname "$0")/..}" || exit 1
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.c')
+else
+    mapfile -t files < <(find app toolkit platform tests tools bench web -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
+fi
+differ=0
+for file in "${files[@]}"; do
+    if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then
+        echo "not formatted: $file"
+        clang-format "$file" | diff -u "$file" - | head -20
+        differ=1
+    fi
+done
+((differ == 0)) && echo "${#files[@]} files formatted"
+exit $differ
