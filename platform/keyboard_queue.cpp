@@ -18,12 +18,14 @@ unsigned Used = 0;
 bool ScanPending = false;
 std::uint8_t PendingScan = 0;
 
-Keystroke& At(unsigned index) { return Strokes[(Head + index) % Strokes.size()]; }
+constexpr unsigned Capacity = KeyboardBufferKeystrokes;
+
+Keystroke& At(unsigned index) { return Strokes[(Head + index) % Capacity]; }
 
 void Put(Keystroke stroke)
 {
-    if (Used == Strokes.size()) { // the oldest goes
-        Head = (Head + 1) % Strokes.size();
+    if (Used == Capacity) { // the oldest goes
+        Head = (Head + 1) % Capacity;
         --Used;
     }
     At(Used) = stroke;
@@ -51,7 +53,7 @@ std::uint8_t TakeQueuedKey()
         return PendingScan;
     }
     const Keystroke stroke = At(0);
-    Head = (Head + 1) % Strokes.size();
+    Head = (Head + 1) % Capacity;
     --Used;
     if (stroke.Kind == StrokeKind::Char) return stroke.Code;
     ScanPending = true;

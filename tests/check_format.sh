@@ -9,13 +9,14 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
     mapfile -t files < <(find app toolkit platform tests tools bench web -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
 fi
-differ=0
+# One run over all of them; only when it finds something, a look at each.
+if clang-format --dry-run --Werror "${files[@]}" >/dev/null 2>&1; then
+    echo "${#files[@]} files formatted"
+    exit 0
+fi
 for file in "${files[@]}"; do
-    if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then
-        echo "not formatted: $file"
-        clang-format "$file" | diff -u "$file" - | head -20
-        differ=1
-    fi
+    clang-format --dry-run --Werror "$file" >/dev/null 2>&1 && continue
+    echo "not formatted: $file"
+    clang-format "$file" | diff -u "$file" - | head -20
 done
-((differ == 0)) && echo "${#files[@]} files formatted"
-exit $differ
+exit 1

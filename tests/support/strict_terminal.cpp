@@ -1,5 +1,7 @@
 #include "support/strict_terminal.h"
 
+#include "platform/utf8.h"
+
 #include <curses.h>
 #include <term.h>
 
@@ -756,17 +758,8 @@ std::string RowText(const Model& m, int row)
 {
     std::string text;
     for (int c = 0; c < m.Columns; ++c) {
-        const char32_t g = CellAt(m, row, c).Glyph;
-        if (g < 0x80)
-            text += static_cast<char>(g);
-        else if (g < 0x800)
-            text += {static_cast<char>(0xc0 | g >> 6), static_cast<char>(0x80 | (g & 0x3f))};
-        else if (g < 0x10000)
-            text += {static_cast<char>(0xe0 | g >> 12), static_cast<char>(0x80 | (g >> 6 & 0x3f)),
-                     static_cast<char>(0x80 | (g & 0x3f))};
-        else
-            text += {static_cast<char>(0xf0 | g >> 18), static_cast<char>(0x80 | (g >> 12 & 0x3f)),
-                     static_cast<char>(0x80 | (g >> 6 & 0x3f)), static_cast<char>(0x80 | (g & 0x3f))};
+        char bytes[4];
+        text.append(bytes, static_cast<std::size_t>(EncodeUtf8(CellAt(m, row, c).Glyph, bytes)));
     }
     return text;
 }

@@ -1,6 +1,7 @@
 #include "tools/qvl/search_index.h"
 
 #include "app/issues/all_issues.h"
+#include "platform/utf8.h"
 #include "tools/qvl/article_text.h"
 #include "tools/qvl/magazine_search.h"
 #include "tools/qvl_fixture.h"
@@ -14,16 +15,8 @@ namespace fs = std::filesystem;
 
 std::u32string Decoded(std::string_view utf8)
 {
-    std::u32string text;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k)
-            c = c << 6 | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
-        text += c;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
+    std::u32string text(utf8.size(), U'\0');
+    text.resize(DecodeUtf8(utf8, text).value());
     return text;
 }
 
