@@ -73,6 +73,19 @@ STEPS = [
     ("Esc again", key("Escape", "Escape"), "c:27"),
     ("F7 chooses issue 1", key("F7", "F7"), "x:65"),
     ("Esc back", key("Escape", "Escape"), "c:27"),
+] + [
+    # Every issue of the magazine: its menu, its first entry's first and
+    # last page, and back.
+    step
+    for number, letter in enumerate("abcdefghijklmn", 1)
+    for step in (
+        ("%s opens issue %d" % (letter, number), key("Key" + letter.upper(), letter, letter), "c:%d" % ord(letter)),
+        ("issue %d: Enter opens its first entry" % number, key("Enter", "Enter", "\r"), "c:13"),
+        ("issue %d: End, its last page" % number, key("End", "End"), "x:79"),
+        ("issue %d: Esc back to its menu" % number, key("Escape", "Escape"), "c:27"),
+        ("issue %d: Esc to the selection menu" % number, key("Escape", "Escape"), "c:27"),
+    )
+] + [
     ("Ctrl-C ends the program", key("KeyC", "c", "", CTRL), "b"),
 ]
 
