@@ -116,9 +116,9 @@ fuzz-build: test-deps
 fuzz-smoke: fuzz-build
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
-# Long runs on every core: the four targets at once, each with its share of
+# Long runs on every core: the five targets at once, each with its share of
 # the cores as workers; the corpora they grow stay in $(FUZZ_BUILD)/fuzz/corpus.
-FUZZ_WORKERS ?= $(shell n=$$(( $(JOBS) / 4 )); [ $$n -ge 1 ] && echo $$n || echo 1)
+FUZZ_WORKERS ?= $(shell n=$$(( $(JOBS) / 5 )); [ $$n -ge 1 ] && echo $$n || echo 1)
 fuzz: fuzz-build
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
