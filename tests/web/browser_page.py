@@ -7,6 +7,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -36,7 +37,9 @@ class Page:
                    "--window-size=%d,%d" % (width, height), "about:blank"]
         if os.geteuid() == 0:
             command.insert(1, "--no-sandbox")
-        self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        # A session of its own, so that the browser's helper processes end with it.
+        self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                        start_new_session=True)
         self.socket = None
         self.next_id = 0
         self.console = []
@@ -150,13 +153,25 @@ class Page:
     def close(self):
         try:
             if self.socket:
+                try:
+                    # Asked to close, the browser ends its helpers and writes its profile out first.
+                    self.call("Browser.close")
+                except Exception:
+                    pass
                 self.socket.close()
         finally:
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(10)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait()
-            shutil.rmtree(self.profile, ignore_errors=True)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                pass
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL) # whatever of the browser is left
+            except ProcessLookupError:
+                pass
+            self.process.wait()
+            # A helper still writing into the profile would bring it back.
+            for _ in range(50):
+                shutil.rmtree(self.profile, ignore_errors=True)
+                if not os.path.exists(self.profile):
+                    break
+                time.sleep(0.1)
