@@ -49,6 +49,18 @@ struct CompositeArticle {
     bool FillUp;                              // fill a short result up to 25 lines
 };
 
+// Calls Visit(first, last) for each stretch of file lines that Composite
+// copies, in reading order; a segment that copies nothing gives none.
+template <class Visit> constexpr void ForEachStretchRead(const CompositeArticle& composite, Visit visit)
+{
+    int position = 1;
+    for (const ArticleSegment& segment : composite.Segments) {
+        const SegmentLines lines = LinesReached(segment, position);
+        if (lines.Last >= lines.First) visit(lines.First, lines.Last);
+        position = lines.Last + 1;
+    }
+}
+
 enum class ArticleKind : std::uint8_t { Plain, Composite };
 
 struct ArticleEntry {

@@ -5,12 +5,7 @@
 std::vector<Stretch> StretchesRead(const CompositeArticle& composite)
 {
     std::vector<Stretch> stretches;
-    int position = 1;
-    for (const ArticleSegment& segment : composite.Segments) {
-        const SegmentLines lines = LinesReached(segment, position);
-        if (lines.Last >= lines.First) stretches.push_back({lines.First, lines.Last});
-        position = lines.Last + 1;
-    }
+    ForEachStretchRead(composite, [&stretches](int first, int last) { stretches.push_back({first, last}); });
     return stretches;
 }
 

@@ -18,12 +18,7 @@ int CopiedLines(std::int16_t first, std::int16_t last) { return last < first ? 0
 std::vector<FileStretch> CompositeStretches(const CompositeArticle& composite)
 {
     std::vector<FileStretch> stretches;
-    int position = 1;
-    for (const ArticleSegment& segment : composite.Segments) {
-        const SegmentLines lines = LinesReached(segment, position);
-        if (lines.Last >= lines.First) stretches.push_back({lines.First, lines.Last});
-        position = lines.Last + 1;
-    }
+    ForEachStretchRead(composite, [&stretches](int first, int last) { stretches.push_back({first, last}); });
     return stretches;
 }
 
