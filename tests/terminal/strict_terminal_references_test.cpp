@@ -63,19 +63,6 @@ CellContent AsRead(const Strict::Cell& cell)
     return content;
 }
 
-bool SameCell(const CellContent& a, const CellContent& b)
-{
-    return a.Glyph == b.Glyph && a.Fore == b.Fore && a.Back == b.Back && a.BackIsDefault == b.BackIsDefault &&
-           a.Bold == b.Bold && a.Blink == b.Blink && a.Reverse == b.Reverse && a.Underline == b.Underline;
-}
-
-std::string Describe(const CellContent& cell)
-{
-    return "U+" + std::to_string(static_cast<unsigned>(cell.Glyph)) + " fore " + std::to_string(cell.Fore) + " back " +
-           (cell.BackIsDefault ? std::string("default") : std::to_string(cell.Back)) + (cell.Bold ? " bold" : "") +
-           (cell.Blink ? " blink" : "") + (cell.Reverse ? " reverse" : "") + (cell.Underline ? " underline" : "");
-}
-
 // The first few cells that differ, 1-based; empty when none does.
 template <class ReadCell> std::string Differences(const Strict::Model& model, ReadCell reference)
 {
@@ -85,10 +72,10 @@ template <class ReadCell> std::string Differences(const Strict::Model& model, Re
         for (int column = 0; column < model.Columns && count < 4; ++column) {
             const CellContent expected = reference(row, column);
             const CellContent modelled = AsRead(Strict::CellAt(model, row, column));
-            if (SameCell(expected, modelled)) continue;
+            if (expected == modelled) continue;
             ++count;
             text += "row " + std::to_string(row + 1) + " column " + std::to_string(column + 1) + ": reference " +
-                    Describe(expected) + ", model " + Describe(modelled) + "\n";
+                    DescribeCell(expected) + ", model " + DescribeCell(modelled) + "\n";
         }
     return text;
 }

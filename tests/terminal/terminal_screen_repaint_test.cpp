@@ -39,19 +39,6 @@ struct ScreenSnapshot {
     std::vector<CellContent> Cells;
 };
 
-bool SameCell(const CellContent& a, const CellContent& b)
-{
-    return a.Glyph == b.Glyph && a.Fore == b.Fore && a.Back == b.Back && a.BackIsDefault == b.BackIsDefault &&
-           a.Bold == b.Bold && a.Blink == b.Blink && a.Reverse == b.Reverse && a.Underline == b.Underline;
-}
-
-std::string Describe(const CellContent& cell)
-{
-    return "U+" + std::to_string(static_cast<unsigned>(cell.Glyph)) + " fore " + std::to_string(cell.Fore) + " back " +
-           (cell.BackIsDefault ? std::string("default") : std::to_string(cell.Back)) + (cell.Bold ? " bold" : "") +
-           (cell.Blink ? " blink" : "") + (cell.Reverse ? " reverse" : "") + (cell.Underline ? " underline" : "");
-}
-
 class ScreenUpdates : public ::testing::TestWithParam<const char*> {
   protected:
     PtyTerminal& Start()
@@ -88,10 +75,10 @@ class ScreenUpdates : public ::testing::TestWithParam<const char*> {
         const ScreenSnapshot repainted = Snapshot();
         int differing = 0;
         for (std::size_t i = 0; i < updated.Cells.size(); ++i) {
-            if (SameCell(updated.Cells[i], repainted.Cells[i])) continue;
+            if (updated.Cells[i] == repainted.Cells[i]) continue;
             if (++differing > 5) break;
-            ADD_FAILURE() << "column " << i % 80 + 1 << " row " << i / 80 + 1 << " is " << Describe(updated.Cells[i])
-                          << ", repainted " << Describe(repainted.Cells[i]);
+            ADD_FAILURE() << "column " << i % 80 + 1 << " row " << i / 80 + 1 << " is "
+                          << DescribeCell(updated.Cells[i]) << ", repainted " << DescribeCell(repainted.Cells[i]);
         }
         if (differing > 0) ADD_FAILURE() << "updated:\n" << updatedDump << "repainted:\n" << term_->Dump();
     }

@@ -801,4 +801,11 @@ std::string NumberedIssueFile(int lines)
     return text;
 }
 
+std::string DescribeCell(const CellContent& cell)
+{
+    return "U+" + std::to_string(static_cast<unsigned>(cell.Glyph)) + " fore " + std::to_string(cell.Fore) + " back " +
+           (cell.BackIsDefault ? std::string("default") : std::to_string(cell.Back)) + (cell.Bold ? " bold" : "") +
+           (cell.Blink ? " blink" : "") + (cell.Reverse ? " reverse" : "") + (cell.Underline ? " underline" : "");
+}
+
 } // namespace Pty

@@ -56,7 +56,11 @@ struct CellContent {
     bool Blink = false;
     bool Reverse = false;
     bool Underline = false;
+    bool operator==(const CellContent&) const = default;
 };
+
+// A cell as a failure message shows it: "U+9552 fore 3 back default bold".
+std::string DescribeCell(const CellContent& cell);
 
 struct CursorPosition {
     int Column = 1;
