@@ -22,6 +22,7 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
+import web_test_start  # noqa: E402
 
 # CDP modifier bits.
 CTRL = 2
@@ -251,21 +252,9 @@ def own_files(page, tool, magazine, failures):
 def main():
     web_build, tool, magazine = sys.argv[1:4]
     mode = sys.argv[4] if len(sys.argv) > 4 else "steps"
-    try:
-        import browser_page
-    except ImportError:
-        print("skipped: python3-websocket is not installed")
-        return 77
-    if browser_page.find_chromium() is None:
-        print("skipped: chromium is not installed")
-        return 77
-    html = os.path.join(os.path.abspath(web_build), "quirevale.html")
-    if not os.path.exists(html):
-        if shutil.which("em++") is None:
-            print("skipped: emscripten is not installed, so there is no web reader (make web installs it)")
-            return 77
-        print("no web reader at %s: build it with make web" % html)
-        return 1
+    browser_page, html = web_test_start.reader_page(web_build)
+    if browser_page is None:
+        return html
 
     failures = []
     page = browser_page.Page("file://" + html)

@@ -8,10 +8,10 @@ VGA's colours. At two window sizes, for the scaled cell.
     web_drawing_test.py WEB_BUILD"""
 
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_test_start  # noqa: E402
 
 # The VGA palette (platform/vga_palette.h), by attribute nibble.
 PALETTE = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
@@ -78,21 +78,9 @@ def check_screen(page, failures, where):
 
 def main():
     web_build = sys.argv[1]
-    try:
-        import browser_page
-    except ImportError:
-        print("skipped: python3-websocket is not installed")
-        return 77
-    if browser_page.find_chromium() is None:
-        print("skipped: chromium is not installed")
-        return 77
-    html = os.path.join(os.path.abspath(web_build), "quirevale.html")
-    if not os.path.exists(html):
-        if shutil.which("em++") is None:
-            print("skipped: emscripten is not installed, so there is no web reader (make web installs it)")
-            return 77
-        print("no web reader at %s: build it with make web" % html)
-        return 1
+    browser_page, html = web_test_start.reader_page(web_build)
+    if browser_page is None:
+        return html
     failures = []
     seen_blink = seen_boxes = 0
     for width, height in ((1000, 640), (1500, 980)):
