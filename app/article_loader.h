@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/issue_contents.h"
-#include "platform/dos_files.h"
-#include "platform/fixed_string.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/fixed_string.h"
 
 #include <array>
 #include <cstdint>

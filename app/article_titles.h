@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/issue_contents.h"
-#include "platform/fixed_string.h"
+#include "platform/pc/fixed_string.h"
 
 #include <array>
 

@@ -5,8 +5,8 @@
 #include "app/issue_themes.h"
 #include "app/key_reader.h"
 #include "app/pick_article_menu.h"
-#include "platform/console.h"
-#include "platform/ibm_colours.h"
+#include "platform/pc/console.h"
+#include "platform/pc/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 char SelectionKey = ' ';

@@ -3,7 +3,7 @@
 
 #include "app/issue_contents.h"
 #include "app/issues/all_issues.h"
-#include "platform/fixed_string.h"
+#include "platform/pc/fixed_string.h"
 
 #include <array>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "app/feedback.h"
 #include "app/issue_selection.h"
 #include "app/reader.h"
-#include "platform/exit_notes.h"
-#include "platform/terminal_screen.h"
+#include "platform/pc/exit_notes.h"
+#include "platform/terminal/terminal_screen.h"
 
 #include <array>
 #include <cerrno>

@@ -3,9 +3,9 @@
 #include "app/issue_selection.h"
 #include "app/title_screen.h"
 
-#include "platform/console.h"
-#include "platform/ibm_colours.h"
-#include "platform/program.h"
+#include "platform/pc/console.h"
+#include "platform/pc/ibm_colours.h"
+#include "platform/pc/program.h"
 #include "toolkit/command_keys.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/pick_list.h"

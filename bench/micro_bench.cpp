@@ -12,9 +12,9 @@
 #include "app/article_viewer.h"
 #include "app/issues/all_issues.h"
 #include "app/title_screen.h"
-#include "platform/console.h"
-#include "platform/headless_host.h"
-#include "platform/terminal_screen.h"
+#include "platform/pc/console.h"
+#include "platform/headless/headless_host.h"
+#include "platform/terminal/terminal_screen.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/screen_writing.h"
 

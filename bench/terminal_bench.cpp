@@ -14,7 +14,7 @@
 #include "bench/bench_report.h"
 #include "bench/pty_session.h"
 #include "bench/screen_cost.h"
-#include "platform/cp437.h"
+#include "platform/charsets/cp437.h"
 #include "scratch_folder.h"
 #include "tools/qvl/article_text.h"
 

@@ -4,7 +4,13 @@
 #   cmake -DSOURCE_DIR=... -DSTAMP=... -P check_layers.cmake
 # Each rule: a folder, then the include prefixes its files may use.
 set(layer_rules
-  "platform|platform/"
+  "platform/charsets|platform/"
+  "platform/pc|platform/"
+  "platform/presenter|platform/"
+  "platform/terminal|platform/"
+  "platform/headless|platform/"
+  "platform/batch|platform/"
+  "platform/web|platform/"
   "toolkit|platform/,toolkit/"
   "app/issues|app/issues/,app/issue_contents.h,app/issue_themes.h,app/issue_file_names.h"
   "app|platform/,toolkit/,app/")

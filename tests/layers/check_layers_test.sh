@@ -13,8 +13,8 @@ cmake -DSOURCE_DIR="$source_dir" -DSTAMP="$scratch/stamp" -P "$script" >/dev/nul
 
 # layer|file|include planted at its top
 cases=(
-  'platform|platform/console.cpp|toolkit/command_keys.h'
-  'platform|platform/console.h|app/main_menu.h'
+  'platform/pc|platform/pc/console.cpp|toolkit/command_keys.h'
+  'platform/pc|platform/pc/console.h|app/main_menu.h'
   'toolkit|toolkit/command_keys.cpp|app/article_menu.h'
   'app/issues|app/issues/all_issues.cpp|app/article_menu.h'
   'app/issues|app/issues/all_issues.cpp|../toolkit/command_keys.h'

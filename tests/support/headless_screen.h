@@ -2,7 +2,7 @@
 // script, then read the 80x25 cells back.
 #pragma once
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "toolkit/command_keys.h"
 
 #include "scratch_folder.h"

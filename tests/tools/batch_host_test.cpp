@@ -1,9 +1,9 @@
 // qvl's batch host: a program given its keys beforehand, run in a process of
 // its own and stopped at the wait after the last key.
-#include "platform/batch_host.h"
+#include "platform/batch/batch_host.h"
 
-#include "platform/host.h"
-#include "platform/keyboard_queue.h"
+#include "platform/pc/host.h"
+#include "platform/pc/keyboard_queue.h"
 
 #include <gtest/gtest.h>
 

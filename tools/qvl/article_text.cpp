@@ -2,8 +2,8 @@
 
 #include "app/article_loader.h"
 #include "app/reader.h"
-#include "platform/batch_host.h"
-#include "platform/console.h"
+#include "platform/batch/batch_host.h"
+#include "platform/pc/console.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/screen_writing.h"
 #include "tools/qvl/issue_files.h"

@@ -1,6 +1,6 @@
 #include "tools/qvl/markup_text.h"
 
-#include "platform/utf8.h"
+#include "platform/charsets/utf8.h"
 #include "tools/qvl/text_output.h"
 
 namespace {

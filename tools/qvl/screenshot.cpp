@@ -1,7 +1,7 @@
 #include "tools/qvl/screenshot.h"
 
 #include "app/reader.h"
-#include "platform/batch_host.h"
+#include "platform/batch/batch_host.h"
 #include "tools/qvl/screen_picture.h"
 #include "tools/qvl/svg_to_png.h"
 

@@ -1,6 +1,6 @@
 #include "tools/qvl/search_index.h"
 
-#include "platform/cp437.h"
+#include "platform/charsets/cp437.h"
 #include "tools/qvl/magazine_search.h"
 #include "tools/qvl/markup_text.h"
 #include "tools/qvl/text_output.h"

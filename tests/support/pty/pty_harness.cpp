@@ -1,6 +1,6 @@
 #include "pty_harness.h"
 
-#include "platform/utf8.h"
+#include "platform/charsets/utf8.h"
 
 #include <vterm.h>
 
