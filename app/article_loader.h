@@ -2,7 +2,7 @@
 // whole article is read first; paging then works on the buffer alone.
 #pragma once
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 #include "platform/pc/dos_files.h"
 #include "platform/pc/fixed_string.h"
 

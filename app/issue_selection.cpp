@@ -2,7 +2,7 @@
 
 #include "app/article_menu.h"
 #include "app/feedback.h"
-#include "app/issue_themes.h"
+#include "app/issues/issue_themes.h"
 #include "app/key_reader.h"
 #include "app/pick_article_menu.h"
 #include "platform/pc/console.h"

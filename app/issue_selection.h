@@ -1,8 +1,8 @@
 // The issue catalogue and the issue selection menu's loop.
 #pragma once
 
-#include "app/issue_contents.h"
 #include "app/issues/all_issues.h"
+#include "app/issues/issue_contents.h"
 #include "platform/pc/fixed_string.h"
 
 #include <array>

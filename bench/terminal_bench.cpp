@@ -9,8 +9,8 @@
 //   terminal_bench [--reader PATH] [--magazine DIR] [--article FILE] [--idle-seconds S]
 //                  [--start-ups N] [--readme FILE] [--micro FILE] [--strict]
 //                  [--term NAME] [--colorterm VALUE] [--terminal-palette]
-#include "app/issue_contents.h"
 #include "app/issues/all_issues.h"
+#include "app/issues/issue_contents.h"
 #include "bench/bench_report.h"
 #include "bench/pty_session.h"
 #include "bench/screen_cost.h"

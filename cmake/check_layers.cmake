@@ -12,7 +12,7 @@ set(layer_rules
   "platform/batch|platform/"
   "platform/web|platform/"
   "toolkit|platform/,toolkit/"
-  "app/issues|app/issues/,app/issue_contents.h,app/issue_themes.h,app/issue_file_names.h"
+  "app/issues|app/issues/"
   "app|platform/,toolkit/,app/")
 
 set(faults "")

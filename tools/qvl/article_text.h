@@ -2,7 +2,7 @@
 // on the headless virtual PC; and qvl read, which prints it.
 #pragma once
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 #include "tools/qvl/command_line.h"
 
 #include <ostream>

@@ -2,8 +2,8 @@
 // every article as the reader loads it.
 #pragma once
 
-#include "app/issue_contents.h"
 #include "app/issue_selection.h"
+#include "app/issues/issue_contents.h"
 #include "tools/qvl/command_line.h"
 
 #include <ctime>
