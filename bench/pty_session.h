@@ -4,7 +4,7 @@
 // cost. The benchmark drives the reader and less through it alike.
 #pragma once
 
-#include "pty_harness.h"
+#include "support/pty/pty_harness.h"
 
 #include <sys/types.h>
 #include <vterm.h>

@@ -15,7 +15,7 @@
 #include "bench/pty_session.h"
 #include "bench/screen_cost.h"
 #include "platform/charsets/cp437.h"
-#include "scratch_folder.h"
+#include "support/pty/scratch_folder.h"
 #include "tools/qvl/article_text.h"
 
 #include <sys/utsname.h>

@@ -18,7 +18,7 @@
 // waits for the next one without a time limit (its poll, seen in /proc), so
 // that what it writes cannot depend on how fast the machine is.
 #include "app/issues/all_issues.h"
-#include "pty_harness.h"
+#include "support/pty/pty_harness.h"
 
 #include <sys/syscall.h>
 

@@ -5,7 +5,7 @@
 #include "platform/headless/headless_host.h"
 #include "toolkit/command_keys.h"
 
-#include "scratch_folder.h"
+#include "support/pty/scratch_folder.h"
 
 #include <cstdint>
 #include <filesystem>

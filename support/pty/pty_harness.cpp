@@ -1,4 +1,4 @@
-#include "pty_harness.h"
+#include "support/pty/pty_harness.h"
 
 #include "platform/charsets/utf8.h"
 
