@@ -11,9 +11,9 @@
 #include "toolkit/pick_list.h"
 #include "toolkit/screen_writing.h"
 
-void StartServices()
+void StartServices(const HostOptions& options)
 {
-    StartConsole();
+    StartConsole(options);
     InitScreenWriting();
     InitInput();
     InitCursorControl();
@@ -33,9 +33,9 @@ void ShutDown()
     EndProgram(0);
 }
 
-void RunReader()
+void RunReader(const HostOptions& options)
 {
-    StartServices();
+    StartServices(options);
     ShowTitleScreen();
     RunIssueSelection();
     ShutDown();

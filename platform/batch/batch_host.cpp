@@ -154,7 +154,7 @@ const std::string& BatchOutput() { return Output; }
 // ---------------------------------------------------------------------------
 // The host
 
-HostMachine HostStart() { return {DisplayAdapter::Vga, false}; }
+HostMachine HostStart(const HostOptions&) { return {DisplayAdapter::Vga, false}; }
 
 // Nobody watches a batch run, so there is nothing to bring up to date.
 void HostBusy() {}

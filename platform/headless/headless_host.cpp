@@ -111,13 +111,7 @@ namespace {
 
 void ScriptMouse(MouseAction action, std::uint8_t button, int column, int row, std::int64_t atMs)
 {
-    TerminalInput report;
-    report.Kind = TerminalInputKind::Mouse;
-    report.Action = action;
-    report.Button = button;
-    report.Column = static_cast<std::uint16_t>(column);
-    report.Row = static_cast<std::uint16_t>(row);
-    Script.push_back({EventKind::Mouse, 0, atMs, {}, report});
+    Script.push_back({EventKind::Mouse, 0, atMs, {}, MouseReport(action, button, column, row)});
 }
 
 } // namespace
@@ -148,7 +142,7 @@ int BusyPresentCount() { return BusyPresents; }
 const std::string& LastBusyPage() { return BusyPage; }
 int PresentCount() { return Presents; }
 
-HostMachine HostStart() { return {Adapter, Mouse}; }
+HostMachine HostStart(const HostOptions&) { return {Adapter, Mouse}; }
 
 void HostBusy()
 {

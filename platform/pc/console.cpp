@@ -37,9 +37,9 @@ bool ScreenChangedSinceLastPoll()
 
 } // namespace
 
-void StartConsole()
+void StartConsole(const HostOptions& options)
 {
-    const HostMachine machine = HostStart();
+    const HostMachine machine = HostStart(options);
     ResetVideoAdapter(machine.Adapter);
     if (machine.Mouse)
         InstallMouseDriver();

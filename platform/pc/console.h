@@ -1,11 +1,13 @@
 // The console: clear-screen in the console colour, and the keyboard.
 #pragma once
 
+#include "platform/pc/host.h"
+
 #include <cstdint>
 
 // The run-time and console start-up: the host, text mode, the keyboard and
 // the screen height. Runs first of all.
-void StartConsole();
+void StartConsole(const HostOptions& options = {});
 
 // Every cell becomes a space in the console colour; the cursor goes home.
 void ClearScreen();

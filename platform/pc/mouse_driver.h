@@ -4,7 +4,7 @@
 // a program can put the pointer anywhere and still read movement.
 #pragma once
 
-#include "platform/terminal/key_decoder.h"
+#include "platform/pc/host.h"
 #include "platform/pc/registers.h"
 
 // Installs the driver: its interrupt vector becomes non-zero.

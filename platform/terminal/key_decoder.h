@@ -4,30 +4,13 @@
 // so that the lone-Esc timeout runs on whatever clock the caller has.
 #pragma once
 
+#include "platform/charsets/utf8.h"
+#include "platform/pc/host.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-
-#include "platform/charsets/utf8.h"
-
-enum class TerminalInputKind : std::uint8_t { Key, Mouse, Break, Suspend };
-enum class MouseAction : std::uint8_t { Press, Release, Motion, WheelUp, WheelDown };
-
-constexpr std::uint8_t NoMouseButton = 3;
-
-struct TerminalInput {
-    TerminalInputKind Kind = TerminalInputKind::Key;
-    std::uint8_t Char = 0;                   // Key: the character code; 0 for an extended key
-    std::uint8_t Scan = 0;                   // Key with Char 0: the PC scan code, never 0
-    MouseAction Action = MouseAction::Press; // Mouse
-    std::uint8_t Button = 0;                 // Mouse: 0 left, 1 middle, 2 right, NoMouseButton for motion
-                                             // with none held and for a release that names none
-    std::uint16_t Column = 0;                // Mouse: terminal cell, 1-based
-    std::uint16_t Row = 0;
-
-    bool operator==(const TerminalInput&) const = default;
-};
 
 // What one byte (or one expiry) completed, oldest first.
 struct DecodedInputs {

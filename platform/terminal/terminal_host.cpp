@@ -5,9 +5,9 @@
 
 #include "platform/pc/console.h"
 #include "platform/pc/exit_notes.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/pc/keyboard_queue.h"
 #include "platform/pc/mouse_driver.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_screen.h"
 
 #include <cerrno>
@@ -149,7 +149,7 @@ bool TakeReadyInput(int timeoutMs)
 
 } // namespace
 
-HostMachine HostStart()
+HostMachine HostStart(const HostOptions& options)
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse("standard input and output must be a terminal");
     EnsureUtf8Locale();
@@ -161,6 +161,7 @@ HostMachine HostStart()
     SignalDescriptor = signalfd(-1, &HandledSignals, SFD_NONBLOCK | SFD_CLOEXEC);
     if (SignalDescriptor < 0) Refuse("cannot watch for signals");
 
+    UseTerminalPalette(options.TerminalPalette);
     std::string_view reason;
     TerminalOpenResult opened = OpenTerminalScreen(reason);
     if (opened == TerminalOpenResult::Unusable) {

@@ -4,10 +4,9 @@
 // that queue without blocking the browser, the wait yielding to it.
 #include "platform/pc/host.h"
 
-#include "platform/pc/console.h"
 #include "platform/charsets/cp437.h"
+#include "platform/pc/console.h"
 #include "platform/pc/exit_notes.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/pc/keyboard_queue.h"
 #include "platform/pc/mouse_driver.h"
 #include "platform/pc/vga_palette.h"
@@ -102,13 +101,8 @@ void TakeMouse(const std::array<int, FieldCount>& fields, bool& happened)
     // As a terminal does, the page is heard only while the program reads the mouse.
     if (!MouseReportingOn) return;
     if (fields[Action] < 0 || fields[Action] >= static_cast<int>(PageMouseActions.size())) return;
-    TerminalInput report;
-    report.Kind = TerminalInputKind::Mouse;
-    report.Action = PageMouseActions[static_cast<std::size_t>(fields[Action])];
-    report.Button = static_cast<std::uint8_t>(fields[Button]);
-    report.Column = static_cast<std::uint16_t>(fields[Column]);
-    report.Row = static_cast<std::uint16_t>(fields[Row]);
-    TakeMouseReport(report);
+    TakeMouseReport(MouseReport(PageMouseActions[static_cast<std::size_t>(fields[Action])],
+                                static_cast<std::uint8_t>(fields[Button]), fields[Column], fields[Row]));
     happened = true;
 }
 
@@ -130,7 +124,7 @@ bool TakeEvents()
 
 } // namespace
 
-HostMachine HostStart()
+HostMachine HostStart(const HostOptions&)
 {
     std::array<char32_t, 256> glyphs{};
     for (unsigned code = 0; code < glyphs.size(); ++code)

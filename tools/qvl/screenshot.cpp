@@ -49,7 +49,7 @@ static_assert(std::tuple_size_v<ScreenCells> == TextPageBytes, "the cells are th
 
 ScreenCells CaptureReaderScreen(const std::vector<BatchKey>& keys)
 {
-    const BatchRun run = RunWithKeys(keys, RunReader);
+    const BatchRun run = RunWithKeys(keys, [] { RunReader(); });
     switch (run.End) {
     case BatchEnd::Waiting: {
         ScreenCells cells{};
