@@ -26,7 +26,7 @@ for side in old new; do
 done
 diff -r "$work/old/magazine" "$work/new/magazine" >/dev/null || { echo "make_magazine writes different issues"; exit 1; }
 magazine=$work/old/magazine
-mkdir -p "$work/empty" "$work/broken"
+rm -rf "$work/empty" "$work/broken" && mkdir -p "$work/empty" "$work/broken"
 cp "$magazine"/* "$work/broken/" && rm "$work/broken/QVL-02.TXT" && mkdir "$work/broken/QVL-02.TXT"
 
 entries=(xterm xterm-256color screen tmux-256color linux vt100 vt220)
@@ -39,7 +39,7 @@ for side in old new; do
       name=${way%%|*} flags=${way#*|}
       for script in bench walk missing error; do
         case $script in missing) dir=$work/empty ;; error) dir=$work/broken ;; *) dir=$magazine ;; esac
-        echo "${!side}/quirevale $dir $script $work/$side/out/reader-$entry-$name-$script --term $entry $flags" >>"$runs"
+        echo "${!side}/quirevale $dir $script $work/$side/out/reader-$entry-$name-$script --term $entry${flags:+ $flags}" >>"$runs"
       done
     done
   done

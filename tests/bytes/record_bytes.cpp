@@ -14,9 +14,10 @@
 //   missing  an issue whose file is not there, its notice, then Ctrl-C
 //   error    an issue file that cannot be read, and the run-time error
 //
-// Each key is sent only once the reader has written all it had to and
-// waits for the next one without a time limit (its poll, seen in /proc), so
-// that what it writes cannot depend on how fast the machine is.
+// Each key is sent only once the reader has taken the one before, written
+// all it had to and waits for the next one without a time limit (it has
+// slept since the key was sent, and sleeps in its poll: both seen in /proc),
+// so that what it writes cannot depend on how fast the machine is.
 #include "app/issues/all_issues.h"
 #include "support/pty/pty_harness.h"
 
@@ -55,13 +56,24 @@ bool WaitsForKey(pid_t pid)
     return false;
 }
 
-void Settle(Pty::Session& session)
+// How often the program has gone to sleep so far.
+long Sleeps(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(file, line))
+        if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+    return -1;
+}
+
+// Waits until the program has slept more than SleepsBefore times and waits for a key.
+void Settle(Pty::Session& session, long sleepsBefore = -1)
 {
     const auto start = Pty::Clock::now();
     for (;;) {
         if (session.Exited()) return;
         if (session.Pump(1) > 0) continue;
-        if (WaitsForKey(session.ProgramPid())) {
+        if (Sleeps(session.ProgramPid()) > sleepsBefore && WaitsForKey(session.ProgramPid())) {
             // What it wrote before it went to sleep may still be in the pty.
             while (session.Pump(1) > 0) {
             }
@@ -75,14 +87,16 @@ Pty::Session* Reader = nullptr;
 
 void Press(Pty::Key key)
 {
+    const long sleeps = Sleeps(Reader->ProgramPid());
     if (!Reader->SendKey(key)) Fail("a key could not be sent");
-    Settle(*Reader);
+    Settle(*Reader, sleeps);
 }
 
 void Type(char c)
 {
+    const long sleeps = Sleeps(Reader->ProgramPid());
     if (!Reader->SendBytes(std::string(1, c))) Fail("a key could not be sent");
-    Settle(*Reader);
+    Settle(*Reader, sleeps);
 }
 
 void PressTimes(Pty::Key key, int times)
