@@ -92,6 +92,5 @@ BenchClock::time_point StartedAt(const PtySession& session);
 BenchClock::time_point LastByteAt(const PtySession& session);
 pid_t ProgramPid(const PtySession& session);
 
-using Pty::AppendUtf8;
 using Pty::CpuTicks;
 using Pty::PeakResidentKiB;

@@ -109,3 +109,12 @@ std::uint8_t UnicodeToCp437(char32_t c)
     if (found == TypedCharacters.end() || found->Unicode != c) return 0;
     return found->Code;
 }
+
+std::string Utf8FromCp437(std::string_view cp437)
+{
+    std::string text;
+    text.reserve(cp437.size() + cp437.size() / 2);
+    for (char byte : cp437)
+        AppendUtf8(text, Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+    return text;
+}

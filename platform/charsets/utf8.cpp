@@ -1,5 +1,11 @@
 #include "platform/charsets/utf8.h"
 
+void AppendUtf8(std::string& out, char32_t c)
+{
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(EncodeUtf8(c, bytes)));
+}
+
 int EncodeUtf8(char32_t c, char out[4])
 {
     if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 // Writes C as UTF-8 into Out and returns the byte count, 1 to 4. A value that
 // is no character (a surrogate, or above U+10FFFF) is written as U+FFFD.
 int EncodeUtf8(char32_t c, char out[4]);
+// The same, appended to Out.
+void AppendUtf8(std::string& out, char32_t c);
 
 // A decoder fed one byte at a time, for bytes that arrive as they come.
 // Overlong forms, surrogates and values past U+10FFFF are refused at the

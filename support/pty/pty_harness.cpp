@@ -787,12 +787,6 @@ long PeakResidentKiB(pid_t pid)
     return -1;
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    char bytes[4];
-    out.append(bytes, static_cast<std::size_t>(EncodeUtf8(c, bytes)));
-}
-
 std::string NumberedIssueFile(int lines)
 {
     std::string text;

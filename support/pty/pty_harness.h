@@ -286,7 +286,6 @@ class Session {
 long CpuTicks(pid_t pid);
 // VmHWM from /proc/PID/status, in KiB; -1 when it cannot be read.
 long PeakResidentKiB(pid_t pid);
-void AppendUtf8(std::string& out, char32_t c);
 
 // An issue file of Lines lines, "line 1" to "line N", each ended by CR LF.
 std::string NumberedIssueFile(int lines);
