@@ -20,10 +20,6 @@ int PutPaddedByte(int c)
     return c;
 }
 
-// IBM colour numbers in the terminal's ANSI order: IBM 1 is blue, ANSI 1 red.
-// The table is its own inverse.
-constexpr std::array<std::int8_t, 8> IbmToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // The palette's entries 16-255 are the same in every 256-colour terminal:
 // a 6x6x6 cube and a grey ramp. 0-15 are left alone, as users re-colour them.
 constexpr int CubeLevel(int step) { return step == 0 ? 0 : 55 + 40 * step; }
@@ -257,8 +253,6 @@ Sequence Join(const Sequence& first, const Sequence& second)
 }
 
 int CubeIndexOf(int colour) { return CubeIndex[static_cast<std::size_t>(colour & 15)]; }
-
-int AnsiColour(int colour) { return IbmToAnsi[colour & 7] + (colour & 8); }
 
 void PutBytes(ByteOutput& out, std::string_view bytes)
 {

@@ -4,8 +4,8 @@
 // or from any entry by name, without a curses screen.
 #pragma once
 
-#include "platform/presenter/cell_looks.h"
 #include "platform/pc/video_adapter.h"
+#include "platform/presenter/cell_looks.h"
 
 #include <array>
 #include <climits>
@@ -127,8 +127,12 @@ Sequence Join(const Sequence& first, const Sequence& second);
 
 // The palette's entries 16-255 nearest to the PC's sixteen colours.
 int CubeIndexOf(int colour);
-// The PC's colour number as the terminal's own palette numbers it.
-int AnsiColour(int colour);
+// IBM colour numbers in the terminal's ANSI order: IBM 1 is blue, ANSI 1 red.
+// The table is its own inverse.
+constexpr std::array<std::int8_t, 8> IbmToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+// The PC's colour number as the terminal's own palette numbers it, and so
+// also the PC's colour that the terminal's colour number Colour stands for.
+constexpr int AnsiColour(int colour) { return IbmToAnsi[colour & 7] + (colour & 8); }
 
 // ---- Output -------------------------------------------------------------------
 

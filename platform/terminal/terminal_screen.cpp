@@ -1,12 +1,12 @@
 #include "platform/terminal/terminal_screen.h"
 
 #include "platform/pc/host.h"
-#include "platform/presenter/shown_terminal.h"
-#include "platform/terminal/size_notice.h"
-#include "platform/presenter/terminal_capabilities.h"
-#include "platform/presenter/update_planner.h"
 #include "platform/pc/vga_palette.h"
 #include "platform/pc/video_adapter.h"
+#include "platform/presenter/shown_terminal.h"
+#include "platform/presenter/terminal_capabilities.h"
+#include "platform/presenter/update_planner.h"
+#include "platform/terminal/size_notice.h"
 
 #include <algorithm>
 #include <array>
@@ -106,9 +106,6 @@ void PlacePage()
 
 // ---- The Linux console's palette ---------------------------------------------
 
-// IBM colour numbers in the terminal's ANSI order: IBM 1 is blue, ANSI 1 red.
-constexpr std::array<std::int8_t, 8> IbmToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // The Linux console numbers its sixteen colours as ANSI does; each is set
 // with ESC ] P and seven hex digits: the number, then RRGGBB.
 constexpr std::size_t ConsoleEntryLength = 10;
@@ -116,7 +113,7 @@ constexpr std::array<char, 16 * ConsoleEntryLength> ConsolePaletteLoad = [] {
     constexpr char Digits[] = "0123456789abcdef";
     std::array<char, 16 * ConsoleEntryLength> text{};
     for (std::size_t ansi = 0; ansi < 16; ++ansi) {
-        const PaletteColour& colour = VgaPalette[static_cast<std::size_t>(IbmToAnsi[ansi & 7]) + (ansi & 8)];
+        const PaletteColour& colour = VgaPalette[static_cast<std::size_t>(AnsiColour(static_cast<int>(ansi)))];
         const std::uint8_t channels[3] = {colour.Red, colour.Green, colour.Blue};
         char* entry = text.data() + ansi * ConsoleEntryLength;
         entry[0] = '\x1b';
