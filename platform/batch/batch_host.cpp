@@ -196,5 +196,5 @@ void HostExit(int code, std::string_view message)
     Output.append(message);
     Errors.append(ClosingNotes());
     if (InRun) Finish(BatchEnd::Exited, code);
-    throw BatchExit{code};
+    throw BatchExit{code, TakeRunTimeError()};
 }

@@ -4,6 +4,7 @@
 // caller's state stays as it was and the program needs no way to stop.
 #pragma once
 
+#include "platform/pc/program.h"
 #include "platform/pc/video_adapter.h"
 
 #include <array>
@@ -40,8 +41,10 @@ BatchRun RunWithKeys(std::span<const BatchKey> keys, void (*program)());
 // files as the reader does): the clock back at 0 and nothing captured.
 void ResetBatchHost();
 // Thrown when the program ends in this process, as it does on a run-time error
-// while reading a file; what it wrote on its way out is in BatchOutput.
+// while reading a file: the error, when it was one; what the program wrote on
+// its way out is in BatchOutput.
 struct BatchExit {
     int Code;
+    std::optional<RunTimeError> Error;
 };
 const std::string& BatchOutput();

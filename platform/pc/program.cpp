@@ -3,10 +3,13 @@
 #include "platform/pc/host.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
+
+std::optional<RunTimeError> Stopping; // from RunTimeErrorStop until a host takes it
 
 } // namespace
 
@@ -32,5 +35,8 @@ void RunTimeErrorStop(std::uint8_t errorNumber, FailPlace place)
         put(HexDigits[(place.Offset >> shift) & 0xF]);
     put('.');
     put('\n');
+    Stopping = RunTimeError{errorNumber, place};
     HostExit(errorNumber, std::string_view(text.data(), n));
 }
+
+std::optional<RunTimeError> TakeRunTimeError() { return std::exchange(Stopping, std::nullopt); }

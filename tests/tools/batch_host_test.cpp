@@ -90,3 +90,25 @@ TEST(BatchHost, AnEndInThisProcessIsThrownWithWhatTheProgramWrote)
     ResetBatchHost();
     EXPECT_EQ(BatchOutput(), "");
 }
+
+TEST(BatchHost, HandsOnARunTimeErrorAsAValueAndAPlainEndWithout)
+{
+    ResetBatchHost();
+    try {
+        RunTimeErrorStop(5, FailPlace{PlaceRead, 0x01F4});
+    } catch (const BatchExit& exit) {
+        EXPECT_EQ(exit.Code, 5);
+        ASSERT_TRUE(exit.Error.has_value());
+        EXPECT_EQ(exit.Error->Number, 5);
+        EXPECT_EQ(exit.Error->Place.Segment, PlaceRead);
+        EXPECT_EQ(exit.Error->Place.Offset, 0x01F4);
+    }
+    EXPECT_EQ(BatchOutput(), "Runtime error 005 at 0002:01F4.\n");
+    // The error was taken: the next end, a plain one, carries none.
+    try {
+        EndProgram(0);
+    } catch (const BatchExit& exit) {
+        EXPECT_FALSE(exit.Error.has_value());
+    }
+    ResetBatchHost();
+}
