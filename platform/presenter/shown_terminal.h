@@ -3,8 +3,8 @@
 // copied for a dry run of an update.
 #pragma once
 
-#include "platform/presenter/cell_looks.h"
 #include "platform/pc/video_adapter.h"
+#include "platform/presenter/cell_looks.h"
 
 #include <array>
 #include <climits>

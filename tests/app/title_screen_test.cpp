@@ -1,7 +1,7 @@
 #include "app/reader.h"
 #include "app/title_screen.h"
-#include "platform/pc/console.h"
 #include "platform/charsets/cp437.h"
+#include "platform/pc/console.h"
 #include "support/headless_screen.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/screen_writing.h"

@@ -8,8 +8,8 @@
 // each run: a stray store is found as surely, at a fraction of the cost.
 #include "fuzz_support.h"
 
-#include "platform/pc/console.h"
 #include "platform/headless/headless_host.h"
+#include "platform/pc/console.h"
 #include "platform/pc/machine_memory.h"
 #include "platform/pc/video_adapter.h"
 #include "toolkit/cursor_control.h"

@@ -1,7 +1,7 @@
 // The scripted host's guard against a wait loop that never waits: on a real
 // terminal such a loop spins a CPU while the tests would only hang.
-#include "platform/pc/console.h"
 #include "platform/headless/headless_host.h"
+#include "platform/pc/console.h"
 #include "platform/pc/host.h"
 #include "platform/pc/machine_memory.h"
 #include "platform/pc/video_adapter.h"
