@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check passes on the tree as it is, and fails, naming the file, the
 # include and the rule, on a copy with one include planted that breaks a rule
-# of each kind; and it counts a circle of units.
+# of each kind; it counts a circle of units; and the configure step refuses a
+# target that links what its folder may not include.
 #   check_layers_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=${1:?source directory}
@@ -64,6 +65,16 @@ if out=$(cmake -DSOURCE_DIR="$copy" -DSTAMP="$scratch/planted" -P "$script" 2>&1
 elif ! grep -qF "(1 circles of units)" <<<"$out" ||
      ! grep -qF "in a circle: tools/qvl/book_export, tools/qvl/magazine_copy" <<<"$(tr -s ' \n' ' ' <<<"$out")"; then
   echo "the circle was not counted and named:"; echo "$out"; failed=1
+fi
+
+# A target that links what its folder may not include stops the configure step.
+fresh_copy
+cp -r "$source_dir/CMakeLists.txt" "$source_dir/cmake" "$copy/"
+echo 'target_link_libraries(toolkit PUBLIC reader_app)' >>"$copy/toolkit/CMakeLists.txt"
+if out=$(cmake -S "$copy" -B "$scratch/configured" -DBUILD_TESTING=OFF -DQUIREVALE_BENCHMARKS=OFF 2>&1); then
+  echo "not caught: toolkit linking reader_app"; failed=1
+elif ! grep -qF "toolkit (toolkit/) links reader_app (app/), which toolkit/ may not include" <<<"$(tr -s ' \n' ' ' <<<"$out")"; then
+  echo "the link was not named:"; echo "$out"; failed=1
 fi
 
 # A file in platform/ itself, and a folder of platform/ that has no rule.
