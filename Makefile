@@ -241,7 +241,10 @@ web: magazine
 	[ -z "$$missing" ] || { echo "Installing missing packages:$$missing"; \
 	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; }
 	@echo "Building the web reader in $(WEB_BUILD)/"
-	@$(call quietly,$(WEB_BUILD)/configure.log,$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) \
+	@# A build configured from web/ alone, as it once was, starts afresh from the top.
+	@[ ! -f $(WEB_BUILD)/CMakeCache.txt ] || grep -qx 'CMAKE_HOME_DIRECTORY:INTERNAL=$(CURDIR)' $(WEB_BUILD)/CMakeCache.txt || \
+	  rm -rf $(WEB_BUILD)/CMakeCache.txt $(WEB_BUILD)/CMakeFiles
+	@$(call quietly,$(WEB_BUILD)/configure.log,$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
 	  -DCMAKE_BUILD_TYPE=Release -DQUIREVALE_WERROR=ON -DQUIREVALE_MAGAZINE=$(abspath $(MAGAZINE)))
 	@$(call quietly,$(WEB_BUILD)/build.log,$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS))
 	@echo "Open $(WEB_BUILD)/quirevale.html in a browser"

@@ -1,7 +1,7 @@
 #include "app/article_loader.h"
 
-#include "platform/console.h"
-#include "platform/ibm_colours.h"
+#include "platform/pc/console.h"
+#include "platform/pc/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 std::array<ArticleLine, MaxArticleLines + 1> ArticleLines;

@@ -2,9 +2,9 @@
 // whole article is read first; paging then works on the buffer alone.
 #pragma once
 
-#include "app/issue_contents.h"
-#include "platform/dos_files.h"
-#include "platform/fixed_string.h"
+#include "app/issues/issue_contents.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/fixed_string.h"
 
 #include <array>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "app/feedback.h"
 #include "app/key_reader.h"
 #include "app/number_text.h"
-#include "platform/console.h"
-#include "platform/ibm_colours.h"
+#include "platform/pc/console.h"
+#include "platform/pc/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 namespace {

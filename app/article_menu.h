@@ -2,7 +2,7 @@
 // highlight bar, Enter to read, Esc to go back.
 #pragma once
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // The titles of the current issue, as the article menus show them.
 #pragma once
 
-#include "app/issue_contents.h"
-#include "platform/fixed_string.h"
+#include "app/issues/issue_contents.h"
+#include "platform/pc/fixed_string.h"
 
 #include <array>
 

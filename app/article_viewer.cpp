@@ -3,8 +3,8 @@
 #include "app/article_loader.h"
 #include "app/feedback.h"
 #include "app/key_reader.h"
-#include "platform/console.h"
-#include "platform/ibm_colours.h"
+#include "platform/pc/console.h"
+#include "platform/pc/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 #include <string_view>

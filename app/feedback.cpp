@@ -1,9 +1,9 @@
 #include "app/feedback.h"
 
 #include "app/number_text.h"
-#include "platform/dos_files.h"
-#include "platform/ibm_colours.h"
-#include "platform/speaker.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/ibm_colours.h"
+#include "platform/pc/speaker.h"
 #include "toolkit/screen_writing.h"
 
 namespace {

@@ -2,42 +2,18 @@
 
 #include "app/article_menu.h"
 #include "app/feedback.h"
-#include "app/issue_themes.h"
 #include "app/key_reader.h"
 #include "app/pick_article_menu.h"
-#include "platform/console.h"
-#include "platform/ibm_colours.h"
+#include "platform/pc/console.h"
+#include "platform/pc/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 char SelectionKey = ' ';
 
 namespace {
 
-constexpr int PickListIssue = 14; // the one issue whose menu is the pick list
-
-// Letter, number, theme, file name and contents of each issue follow from
-// its place in the tables of themes, file names and contents.
-constexpr std::array<IssueCatalogueEntry, IssueCount> BuildIssueCatalogue()
-{
-    std::array<IssueCatalogueEntry, IssueCount> catalogue{};
-    for (int number = 1; number <= IssueCount; ++number) {
-        const std::size_t at = static_cast<std::size_t>(number - 1);
-        catalogue[at] = {
-            static_cast<char>('A' + number - 1),
-            static_cast<std::uint8_t>(number),
-            IssueThemes[at],
-            IssueFileName(number),
-            number == PickListIssue ? static_cast<ArticleMenuProc>(PickArticleMenu) : ArticleMenu,
-            AllIssueContents[at],
-        };
-    }
-    return catalogue;
-}
-
+// The catalogue as a constant, so that the menu's rows are built at compile time.
 constexpr auto IssueCatalogueData = BuildIssueCatalogue();
-static_assert(IssueCatalogueData.front().Letter == 'A' && IssueCatalogueData.back().Letter == 'N');
-static_assert(IssueCatalogueData[0].FileName == "QVL-01.ASC" && IssueCatalogueData[13].FileName == "QVL-14.TXT");
-static_assert(IssueCatalogueData[13].Contents == &Issue14Contents);
 
 constexpr int LeftThemeField = 24;
 constexpr int RightThemeField = 17;
@@ -102,7 +78,6 @@ void WaitForSelectionKey()
 
 } // namespace
 
-const std::array<IssueCatalogueEntry, IssueCount> IssueCatalogue = IssueCatalogueData;
 const std::array<FixedString<IssueMenuRowLength>, IssueMenuRowCount> IssueMenuRows = IssueMenuRowsData;
 
 void RunIssueSelection()
@@ -118,8 +93,10 @@ void RunIssueSelection()
             const IssueCatalogueEntry& issue = IssueCatalogue[SelectionKey - 'A'];
             if (!FilePresent(issue.FileName))
                 MissingIssueNotice(issue.IssueNumber);
+            else if (issue.Menu == ArticleMenuKind::PickList)
+                PickArticleMenu(*issue.Contents);
             else
-                issue.ArticleMenu(*issue.Contents);
+                ArticleMenu(*issue.Contents);
         }
     } while (LastKey != KeyEsc);
 }

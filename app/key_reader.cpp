@@ -1,6 +1,6 @@
 #include "app/key_reader.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 void ReadKeyCode()
 {

@@ -4,8 +4,7 @@
 #include "app/feedback.h"
 #include "app/issue_selection.h"
 #include "app/reader.h"
-#include "platform/exit_notes.h"
-#include "platform/terminal_screen.h"
+#include "platform/pc/exit_notes.h"
 
 #include <array>
 #include <cerrno>
@@ -113,6 +112,7 @@ int main(int argc, char** argv)
     }
     // The option goes before or after the folder; after "--" the folder may look like an option.
     const char* folder = nullptr;
+    HostOptions options;
     bool optionsEnded = false;
     for (int at = 1; at < argc; ++at) {
         const std::string_view argument = argv[at];
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
             continue;
         }
         if (!optionsEnded && argument == "--terminal-palette") {
-            UseTerminalPalette(true);
+            options.TerminalPalette = true;
             continue;
         }
         const bool answers = argument == "--help" || argument == "-h" || argument == "--version";
@@ -134,5 +134,5 @@ int main(int argc, char** argv)
     if (folder != nullptr && !EnterFolder(folder)) return 2;
     SetIssueFolder(folder != nullptr ? folder : "");
     NoteWhenNoIssueFile(folder != nullptr ? folder : "");
-    RunReader();
+    RunReader(options);
 }

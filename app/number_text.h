@@ -1,7 +1,7 @@
 // Numbers as text.
 #pragma once
 
-#include "platform/fixed_string.h"
+#include "platform/pc/fixed_string.h"
 
 #include <cstdint>
 

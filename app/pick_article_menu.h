@@ -2,7 +2,7 @@
 // screen. The list starts on its first title at every showing.
 #pragma once
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 
 // Runs issue 14's menu; returns on Esc with LastKey 0.
 void PickArticleMenu();

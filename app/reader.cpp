@@ -3,17 +3,17 @@
 #include "app/issue_selection.h"
 #include "app/title_screen.h"
 
-#include "platform/console.h"
-#include "platform/ibm_colours.h"
-#include "platform/program.h"
+#include "platform/pc/console.h"
+#include "platform/pc/ibm_colours.h"
+#include "platform/pc/program.h"
 #include "toolkit/command_keys.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/pick_list.h"
 #include "toolkit/screen_writing.h"
 
-void StartServices()
+void StartServices(const HostOptions& options)
 {
-    StartConsole();
+    StartConsole(options);
     InitScreenWriting();
     InitInput();
     InitCursorControl();
@@ -33,9 +33,9 @@ void ShutDown()
     EndProgram(0);
 }
 
-void RunReader()
+void RunReader(const HostOptions& options)
 {
-    StartServices();
+    StartServices(options);
     ShowTitleScreen();
     RunIssueSelection();
     ShutDown();

@@ -1,7 +1,7 @@
 #include "app/title_screen.h"
 
-#include "platform/console.h"
-#include "platform/ibm_colours.h"
+#include "platform/pc/console.h"
+#include "platform/pc/ibm_colours.h"
 #include "toolkit/screen_writing.h"
 
 #include <initializer_list>

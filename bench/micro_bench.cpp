@@ -1,20 +1,22 @@
 // Micro-benchmarks: the article loaders on the headless platform, and the
 // terminal presenter on a real pseudo-terminal.
 //
-// The presenter writes to standard output, so for the whole run standard
-// input and output are the slave side of an 80x25 pty, whose master a thread
-// reads and counts; the results go to the standard output the program was
-// started with. Every present therefore pays for a real write to a terminal
-// device, and the bytes it sent are reported per present.
+// The presenter plans each update for xterm-256color and the benchmark
+// writes it to standard output, so for the whole run standard input and
+// output are the slave side of an 80x25 pty, whose master a thread reads and
+// counts; the results go to the standard output the program was started
+// with. Every present therefore pays for a real write to a terminal device,
+// and the bytes it sent are reported per present.
 //
 //   micro_bench [--magazine DIR] [Google Benchmark flags]
 #include "app/article_loader.h"
 #include "app/article_viewer.h"
 #include "app/issues/all_issues.h"
 #include "app/title_screen.h"
-#include "platform/console.h"
-#include "platform/headless_host.h"
-#include "platform/terminal_screen.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video_adapter.h"
+#include "platform/presenter/update_planner.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/screen_writing.h"
 
@@ -26,7 +28,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +167,34 @@ void SkipGigabyteLine(benchmark::State& state)
 
 // ---- Presenting ----------------------------------------------------------------
 
+TerminalCapabilities Capabilities;
+ShownTerminal Shown;
+const TerminalWindow Window;
+
+// Everything is written, as the terminal host writes it.
+void WriteToTerminal(std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+        else if (errno != EINTR && errno != EAGAIN)
+            return;
+    }
+}
+
+std::array<char, 8192> Pending{};
+ByteOutput Out{Pending.data(), Pending.size(), 0, 0, WriteToTerminal};
+
+// The visible page onto the terminal: what changed since the last present.
+void PresentTerminalScreen()
+{
+    const PageToShow page{VisibleTextPage(), false, 0, 0};
+    PlanUpdate(Shown, page, Capabilities, Window, Out);
+    DrainOutput(Out);
+}
+
 void CountBytes(benchmark::State& state, long before)
 {
     const long sent = BytesSentSoFar() - before;
@@ -178,7 +210,7 @@ void PresentFullScreen(benchmark::State& state)
     PresentTerminalScreen();
     const long before = BytesSentSoFar();
     for (auto _ : state) {
-        TerminalScreenResized();
+        ForgetShownTerminal(Shown); // as after a resize or a resume
         PresentTerminalScreen();
     }
     CountBytes(state, before);
@@ -261,9 +293,8 @@ int main(int argc, char** argv)
     __gnu_cxx::stdio_filebuf<char> resultsBuffer(results, std::ios::out);
     std::ostream resultsStream(&resultsBuffer);
     std::thread drain(DrainTerminal);
-    std::string_view reason;
-    if (OpenTerminalScreen(reason) == TerminalOpenResult::Unusable) {
-        std::cerr << "micro_bench: " << reason << "\n";
+    if (!LoadTerminalCapabilities("xterm-256color", ColourWishes{}, Capabilities)) {
+        std::cerr << "micro_bench: no terminfo entry for xterm-256color\n";
         return 2;
     }
 
@@ -273,7 +304,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     resultsStream.flush();
 
-    CloseTerminalScreen(CursorAtClose::BelowPage);
+    PlanHandBack(Shown, Capabilities, Window, Out);
+    DrainOutput(Out);
     BytesSentSoFar();
     Draining = false;
     drain.join();

@@ -4,7 +4,7 @@
 // cost. The benchmark drives the reader and less through it alike.
 #pragma once
 
-#include "pty_harness.h"
+#include "support/pty/pty_harness.h"
 
 #include <sys/types.h>
 #include <vterm.h>
@@ -92,6 +92,5 @@ BenchClock::time_point StartedAt(const PtySession& session);
 BenchClock::time_point LastByteAt(const PtySession& session);
 pid_t ProgramPid(const PtySession& session);
 
-using Pty::AppendUtf8;
 using Pty::CpuTicks;
 using Pty::PeakResidentKiB;

@@ -1,5 +1,7 @@
 #include "bench/screen_cost.h"
 
+#include "platform/charsets/utf8.h"
+
 #include <string>
 
 namespace {

@@ -9,13 +9,13 @@
 //   terminal_bench [--reader PATH] [--magazine DIR] [--article FILE] [--idle-seconds S]
 //                  [--start-ups N] [--readme FILE] [--micro FILE] [--strict]
 //                  [--term NAME] [--colorterm VALUE] [--terminal-palette]
-#include "app/issue_contents.h"
 #include "app/issues/all_issues.h"
+#include "app/issues/issue_contents.h"
 #include "bench/bench_report.h"
 #include "bench/pty_session.h"
 #include "bench/screen_cost.h"
-#include "platform/cp437.h"
-#include "scratch_folder.h"
+#include "platform/charsets/cp437.h"
+#include "support/pty/scratch_folder.h"
 #include "tools/qvl/article_text.h"
 
 #include <sys/utsname.h>
@@ -120,14 +120,6 @@ std::string ScratchDir;
 
 // ---- The article as both programs show it -------------------------------------
 
-std::string Cp437ToUtf8(std::string_view bytes)
-{
-    std::string text;
-    for (unsigned char c : bytes)
-        AppendUtf8(text, Cp437ToUnicode(c));
-    return text;
-}
-
 std::u32string Cp437ToGlyphs(std::string_view bytes)
 {
     std::u32string glyphs;
@@ -226,7 +218,7 @@ void LoadArticleText()
     }
     std::filesystem::current_path(here, error);
     for (const std::string& line : lines)
-        Article.Rows.push_back(TrimRight(std::string(ArticleIndent, ' ') + Cp437ToUtf8(line)));
+        Article.Rows.push_back(TrimRight(std::string(ArticleIndent, ' ') + Utf8FromCp437(line)));
     Article.MaxTop = static_cast<int>(Article.Rows.size()) - PageRows + 1;
 }
 

@@ -7,7 +7,7 @@ cd "${1:-$(dirname "$0")/..}" || exit 1
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.c')
 else
-    mapfile -t files < <(find app toolkit platform tests tools bench web -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
+    mapfile -t files < <(find app toolkit platform tests tools bench web support -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
 fi
 # One run over all of them; only when it finds something, a look at each.
 if clang-format --dry-run --Werror "${files[@]}" >/dev/null 2>&1; then

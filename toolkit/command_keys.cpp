@@ -1,9 +1,9 @@
 #include "toolkit/command_keys.h"
 
-#include "platform/console.h"
-#include "platform/machine_memory.h"
-#include "platform/registers.h"
-#include "platform/speaker.h"
+#include "platform/pc/console.h"
+#include "platform/pc/machine_memory.h"
+#include "platform/pc/registers.h"
+#include "platform/pc/speaker.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #include "toolkit/cursor_control.h"
 
-#include "platform/console.h"
-#include "platform/machine_memory.h"
-#include "platform/registers.h"
+#include "platform/pc/console.h"
+#include "platform/pc/machine_memory.h"
+#include "platform/pc/registers.h"
 #include "toolkit/screen_writing.h"
 
 std::uint8_t ScreenRows = 25;

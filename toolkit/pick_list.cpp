@@ -1,8 +1,8 @@
 #include "toolkit/pick_list.h"
 
-#include "platform/fixed_string.h"
-#include "platform/ibm_colours.h"
-#include "platform/machine_memory.h"
+#include "platform/pc/fixed_string.h"
+#include "platform/pc/ibm_colours.h"
+#include "platform/pc/machine_memory.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/last_key.h"
 

@@ -1,7 +1,7 @@
 #include "toolkit/screen_writing.h"
 
-#include "platform/machine_memory.h"
-#include "platform/registers.h"
+#include "platform/pc/machine_memory.h"
+#include "platform/pc/registers.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 // is clipped: text past column 80 runs on at column 1 of the next row.
 #pragma once
 
-#include "platform/fixed_string.h"
+#include "platform/pc/fixed_string.h"
 
 #include <cstdint>
 #include <string_view>

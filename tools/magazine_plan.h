@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 
 enum class LineUse : std::uint8_t { Unread, Plain, Composite };
 

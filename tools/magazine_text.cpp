@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "platform/charsets/cp437.h"
+#include "platform/charsets/utf8.h"
 
 namespace {
 

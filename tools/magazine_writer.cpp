@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/issue_themes.h"
 #include "app/issues/all_issues.h"
+#include "app/issues/issue_themes.h"
 #include "tools/magazine_plan.h"
 #include "tools/magazine_text.h"
 #include "tools/sample_articles.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 
 // The bytes of Issue's file: code page 437 text, CRLF after every line and a
 // Ctrl-Z after the last, as many lines as the highest line any entry reads.

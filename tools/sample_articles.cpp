@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "app/issue_themes.h"
 #include "app/issues/all_issues.h"
+#include "app/issues/issue_themes.h"
 #include "tools/magazine_vocabulary.h"
 
 namespace {

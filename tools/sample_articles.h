@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 #include "tools/magazine_text.h"
 
 enum class TextKind {

@@ -3,7 +3,7 @@
 // names it as the one argument; the folder's own name, to tell the user,
 // comes second.
 #include "app/reader.h"
-#include "platform/exit_notes.h"
+#include "platform/pc/exit_notes.h"
 
 #include <cstdio>
 #include <string_view>

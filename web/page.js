@@ -456,7 +456,7 @@ var QuirevalePage = (function () {
   };
 
   // ---------------------------------------------------------------------------
-  // The program's side (platform/web_host.cpp)
+  // The program's side (platform/web/web_host.cpp)
   // ---------------------------------------------------------------------------
   // An instance that was left behind by a new start is never answered again.
   const current = (instance) => instance === reader;

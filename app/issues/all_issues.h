@@ -1,9 +1,6 @@
 // The contents of all fourteen issues, by issue number.
 #pragma once
 
-#include "app/issue_contents.h"
-#include "app/issue_file_names.h"
-#include "app/issue_themes.h"
 #include "app/issues/issue_01.h"
 #include "app/issues/issue_02.h"
 #include "app/issues/issue_03.h"
@@ -18,6 +15,9 @@
 #include "app/issues/issue_12.h"
 #include "app/issues/issue_13.h"
 #include "app/issues/issue_14.h"
+#include "app/issues/issue_contents.h"
+#include "app/issues/issue_file_names.h"
+#include "app/issues/issue_themes.h"
 
 #include <array>
 

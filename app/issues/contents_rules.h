@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
-#include "app/issue_contents.h"
-#include "app/issue_file_names.h"
-#include "app/issue_themes.h"
+#include "app/issues/issue_contents.h"
+#include "app/issues/issue_file_names.h"
+#include "app/issues/issue_themes.h"
 
 // clang-format off
 template <std::size_t Count>

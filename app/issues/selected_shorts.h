@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 
 constexpr std::size_t SelectedShortsTripleCount = 158;
 

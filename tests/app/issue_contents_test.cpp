@@ -1,4 +1,4 @@
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/issue_themes.h"
 #include "app/issues/all_issues.h"
+#include "app/issues/issue_themes.h"
 #include "app/issues/selected_shorts.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "app/article_loader.h"
 #include "app/issue_selection.h"
 #include "app/key_reader.h"
-#include "platform/video_adapter.h"
+#include "platform/pc/video_adapter.h"
 #include "support/headless_screen.h"
 #include "support/issue_fixture.h"
 

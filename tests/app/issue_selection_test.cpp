@@ -2,7 +2,7 @@
 #include "app/issue_selection.h"
 #include "app/key_reader.h"
 #include "app/number_text.h"
-#include "platform/video_adapter.h"
+#include "platform/pc/video_adapter.h"
 #include "support/headless_screen.h"
 #include "toolkit/screen_writing.h"
 

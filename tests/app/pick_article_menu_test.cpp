@@ -3,7 +3,7 @@
 #include "app/article_loader.h"
 #include "app/article_titles.h"
 #include "app/issues/issue_14.h"
-#include "platform/dos_files.h"
+#include "platform/pc/dos_files.h"
 #include "support/headless_screen.h"
 #include "support/issue_fixture.h"
 #include "toolkit/command_keys.h"

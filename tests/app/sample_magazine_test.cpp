@@ -1,4 +1,4 @@
-#include "scratch_folder.h"
+#include "support/pty/scratch_folder.h"
 #include "tools/magazine_writer.h"
 
 #include <gtest/gtest.h>

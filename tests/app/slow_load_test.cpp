@@ -2,7 +2,7 @@
 // load that goes on brings its notice to the screen while the file is read; a
 // fast one sends no screen update of its own.
 #include "app/key_reader.h"
-#include "platform/dos_files.h"
+#include "platform/pc/dos_files.h"
 #include "support/headless_screen.h"
 #include "support/issue_fixture.h"
 

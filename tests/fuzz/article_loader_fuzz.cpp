@@ -8,8 +8,8 @@
 #include "fuzz_support.h"
 
 #include "app/article_loader.h"
-#include "platform/console.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/console.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/screen_writing.h"
 

@@ -7,8 +7,8 @@
 // it are kept from run to run.
 #include "fuzz_support.h"
 
-#include "platform/dos_files.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/dos_files.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

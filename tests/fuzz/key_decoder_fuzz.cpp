@@ -4,7 +4,7 @@
 // bounded work, and an expiry always leaves the decoder between inputs.
 #include "fuzz_support.h"
 
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -8,10 +8,10 @@
 // each run: a stray store is found as surely, at a fraction of the cost.
 #include "fuzz_support.h"
 
-#include "platform/console.h"
-#include "platform/headless_host.h"
-#include "platform/machine_memory.h"
-#include "platform/video_adapter.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/console.h"
+#include "platform/pc/machine_memory.h"
+#include "platform/pc/video_adapter.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/screen_writing.h"
 

@@ -1,11 +1,11 @@
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
-#include "platform/keyboard_queue.h"
-#include "platform/machine_memory.h"
-#include "platform/program.h"
-#include "platform/registers.h"
-#include "platform/speaker.h"
-#include "platform/video_adapter.h"
+#include "platform/pc/keyboard_queue.h"
+#include "platform/pc/machine_memory.h"
+#include "platform/pc/program.h"
+#include "platform/pc/registers.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/video_adapter.h"
 #include "support/headless_screen.h"
 
 #include <cstring>

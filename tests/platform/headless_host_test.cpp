@@ -1,10 +1,10 @@
 // The scripted host's guard against a wait loop that never waits: on a real
 // terminal such a loop spins a CPU while the tests would only hang.
-#include "platform/console.h"
-#include "platform/headless_host.h"
-#include "platform/host.h"
-#include "platform/machine_memory.h"
-#include "platform/video_adapter.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/console.h"
+#include "platform/pc/host.h"
+#include "platform/pc/machine_memory.h"
+#include "platform/pc/video_adapter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "platform/charsets/cp437.h"
+#include "platform/charsets/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +57,7 @@ TerminalInput Kind(TerminalInputKind kind)
     return input;
 }
 
-TerminalInput Mouse(MouseAction action, std::uint8_t button, std::uint16_t column, std::uint16_t row)
-{
-    TerminalInput input;
-    input.Kind = TerminalInputKind::Mouse;
-    input.Action = action;
-    input.Button = button;
-    input.Column = column;
-    input.Row = row;
-    return input;
-}
+constexpr auto Mouse = MouseReport;
 
 const TerminalInput Esc = Char(27);
 

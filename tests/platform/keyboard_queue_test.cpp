@@ -1,6 +1,6 @@
 // The keyboard buffer holds what the PC's does: 15 keystrokes. A held key's
 // repeats push out the oldest waiting ones, so the key after it survives.
-#include "platform/keyboard_queue.h"
+#include "platform/pc/keyboard_queue.h"
 
 #include <gtest/gtest.h>
 

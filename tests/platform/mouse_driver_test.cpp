@@ -1,19 +1,8 @@
-#include "platform/mouse_driver.h"
+#include "platform/pc/mouse_driver.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TerminalInput Report(MouseAction action, std::uint8_t button, int column, int row)
-{
-    TerminalInput input;
-    input.Kind = TerminalInputKind::Mouse;
-    input.Action = action;
-    input.Button = button;
-    input.Column = static_cast<std::uint16_t>(column);
-    input.Row = static_cast<std::uint16_t>(row);
-    return input;
-}
 
 RegisterSet Call(std::uint16_t function, std::uint16_t bx = 0)
 {
@@ -38,7 +27,7 @@ class MouseDriver : public ::testing::Test {
 TEST_F(MouseDriver, ButtonsArriveWhileTheTerminalReports)
 {
     MouseReportingChanged(true);
-    TakeMouseReport(Report(MouseAction::Press, Right, 10, 5));
+    TakeMouseReport(MouseReport(MouseAction::Press, Right, 10, 5));
     EXPECT_EQ(Call(3).BX, 2) << "the right button is down";
     EXPECT_EQ(Call(5, 1).BX, 1) << "one press of it";
 }
@@ -50,7 +39,7 @@ TEST_F(MouseDriver, ButtonsReportedAfterReportingStoppedAreNotTaken)
 {
     MouseReportingChanged(true);
     MouseReportingChanged(false);
-    TakeMouseReport(Report(MouseAction::Press, Right, 10, 5));
+    TakeMouseReport(MouseReport(MouseAction::Press, Right, 10, 5));
     MouseReportingChanged(true);
     EXPECT_EQ(Call(3).BX, 0) << "no button is down";
     EXPECT_EQ(Call(5, 1).BX, 0) << "no press is pending";
@@ -59,11 +48,11 @@ TEST_F(MouseDriver, ButtonsReportedAfterReportingStoppedAreNotTaken)
 TEST_F(MouseDriver, PositionSeenWhileStoppedIsWhereTheNextMoveCountsFrom)
 {
     MouseReportingChanged(false);
-    TakeMouseReport(Report(MouseAction::Motion, NoMouseButton, 10, 5));
-    TakeMouseReport(Report(MouseAction::Press, 0, 20, 5));
+    TakeMouseReport(MouseReport(MouseAction::Motion, NoMouseButton, 10, 5));
+    TakeMouseReport(MouseReport(MouseAction::Press, 0, 20, 5));
     const RegisterSet before = Call(3);
     MouseReportingChanged(true);
-    TakeMouseReport(Report(MouseAction::Motion, NoMouseButton, 22, 5));
+    TakeMouseReport(MouseReport(MouseAction::Motion, NoMouseButton, 22, 5));
     const RegisterSet after = Call(3);
     EXPECT_EQ(before.CX, 320) << "nothing moved the pointer while the terminal was not reporting";
     EXPECT_EQ(after.CX, 320 + 2 * 8) << "two cells right of the last position seen";

@@ -1,6 +1,6 @@
 // The size notice says what the reader needs, what it has and what to do, in
 // the longest wording that fits the window, never wider or taller than it.
-#include "platform/size_notice.h"
+#include "platform/terminal/size_notice.h"
 
 #include <gtest/gtest.h>
 

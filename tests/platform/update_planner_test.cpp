@@ -3,7 +3,7 @@
 // window resizes, from fixed seeds. After every update the terminal must show
 // exactly the page, in the colours the entry can show, and an unchanged page
 // must send nothing.
-#include "app/issue_selection.h"
+#include "app/issues/issue_catalogue.h"
 #include "support/headless_screen.h"
 #include "support/param_names.h"
 #include "support/presenter_check.h"

@@ -1,4 +1,4 @@
-#include "platform/web_keys.h"
+#include "platform/web/web_keys.h"
 
 #include "support/param_names.h"
 

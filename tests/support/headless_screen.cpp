@@ -1,7 +1,7 @@
 #include "support/headless_screen.h"
 
 #include "app/reader.h"
-#include "platform/video_adapter.h"
+#include "platform/pc/video_adapter.h"
 #include "support/issue_fixture.h"
 
 #include <fstream>

@@ -2,10 +2,10 @@
 // script, then read the 80x25 cells back.
 #pragma once
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "toolkit/command_keys.h"
 
-#include "scratch_folder.h"
+#include "support/pty/scratch_folder.h"
 
 #include <cstdint>
 #include <filesystem>

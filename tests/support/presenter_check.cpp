@@ -1,7 +1,7 @@
 #include "support/presenter_check.h"
 
-#include "platform/cp437.h"
-#include "platform/vga_palette.h"
+#include "platform/charsets/cp437.h"
+#include "platform/pc/vga_palette.h"
 
 #include <algorithm>
 #include <cstdio>

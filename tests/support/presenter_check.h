@@ -5,7 +5,7 @@
 // the fuzz target, which differ only in where their choices come from.
 #pragma once
 
-#include "platform/update_planner.h"
+#include "platform/presenter/update_planner.h"
 #include "support/strict_terminal.h"
 
 #include <array>

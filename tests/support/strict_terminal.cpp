@@ -1,6 +1,6 @@
 #include "support/strict_terminal.h"
 
-#include "platform/utf8.h"
+#include "platform/charsets/utf8.h"
 
 #include <curses.h>
 #include <term.h>

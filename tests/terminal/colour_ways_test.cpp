@@ -8,7 +8,7 @@
 // suspend.
 #include "terminal/pty_terminal.h"
 
-#include "platform/vga_palette.h"
+#include "platform/pc/vga_palette.h"
 
 #include <gtest/gtest.h>
 

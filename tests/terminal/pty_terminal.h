@@ -5,8 +5,8 @@
 // from the left, row 1-25 from the top, (1,1) top left.
 #pragma once
 
-#include "pty_harness.h"
-#include "scratch_folder.h"
+#include "support/pty/pty_harness.h"
+#include "support/pty/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "toolkit/command_keys.h"
 
-#include "platform/console.h"
-#include "platform/machine_memory.h"
+#include "platform/pc/console.h"
+#include "platform/pc/machine_memory.h"
 #include "support/headless_screen.h"
 #include "toolkit/screen_writing.h"
 

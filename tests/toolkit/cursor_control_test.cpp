@@ -1,7 +1,7 @@
 #include "toolkit/cursor_control.h"
 
-#include "platform/console.h"
-#include "platform/video_adapter.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video_adapter.h"
 #include "support/headless_screen.h"
 #include "toolkit/screen_writing.h"
 

@@ -1,7 +1,7 @@
 #include "toolkit/pick_list.h"
 
-#include "platform/console.h"
-#include "platform/fixed_string.h"
+#include "platform/pc/console.h"
+#include "platform/pc/fixed_string.h"
 #include "support/headless_screen.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/last_key.h"

@@ -1,8 +1,8 @@
 #include "toolkit/screen_writing.h"
 
-#include "platform/console.h"
-#include "platform/machine_memory.h"
-#include "platform/video_adapter.h"
+#include "platform/pc/console.h"
+#include "platform/pc/machine_memory.h"
+#include "platform/pc/video_adapter.h"
 #include "support/headless_screen.h"
 #include "toolkit/cursor_control.h"
 

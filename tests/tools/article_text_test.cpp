@@ -143,10 +143,9 @@ INSTANTIATE_TEST_SUITE_P(IssueFiles, ReadFixture, ::testing::ValuesIn(ReadCases(
 TEST(RunTimeErrorInWords, NamesTheLineBeingReadInDecimal)
 {
     // The reader gives the line in hexadecimal: 0x01F4 is line 500.
-    EXPECT_EQ(RunTimeErrorInWords("Runtime error 161 at 0002:01F4.\n", "QVL-03.TXT"),
+    EXPECT_EQ(RunTimeErrorInWords({161, {PlaceRead, 0x01F4}}, "Runtime error 161 at 0002:01F4.\n", "QVL-03.TXT"),
               "QVL-03.TXT: device read fault while reading line 500 (the reader stops with \"Runtime error 161 at "
               "0002:01F4.\")");
-    EXPECT_EQ(RunTimeErrorInWords("", "QVL-03.TXT"), "");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // qvl's batch host: a program given its keys beforehand, run in a process of
 // its own and stopped at the wait after the last key.
-#include "platform/batch_host.h"
+#include "platform/batch/batch_host.h"
 
-#include "platform/host.h"
-#include "platform/keyboard_queue.h"
+#include "platform/pc/host.h"
+#include "platform/pc/keyboard_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -89,4 +89,26 @@ TEST(BatchHost, AnEndInThisProcessIsThrownWithWhatTheProgramWrote)
     EXPECT_EQ(BatchOutput(), "Runtime error 002\n");
     ResetBatchHost();
     EXPECT_EQ(BatchOutput(), "");
+}
+
+TEST(BatchHost, HandsOnARunTimeErrorAsAValueAndAPlainEndWithout)
+{
+    ResetBatchHost();
+    try {
+        RunTimeErrorStop(5, FailPlace{PlaceRead, 0x01F4});
+    } catch (const BatchExit& exit) {
+        EXPECT_EQ(exit.Code, 5);
+        ASSERT_TRUE(exit.Error.has_value());
+        EXPECT_EQ(exit.Error->Number, 5);
+        EXPECT_EQ(exit.Error->Place.Segment, PlaceRead);
+        EXPECT_EQ(exit.Error->Place.Offset, 0x01F4);
+    }
+    EXPECT_EQ(BatchOutput(), "Runtime error 005 at 0002:01F4.\n");
+    // The error was taken: the next end, a plain one, carries none.
+    try {
+        EndProgram(0);
+    } catch (const BatchExit& exit) {
+        EXPECT_FALSE(exit.Error.has_value());
+    }
+    ResetBatchHost();
 }

@@ -5,8 +5,8 @@
 // HTML5 is checked by html5lib, the book by epubcheck and xmllint.
 #include "tools/export_fixture.h"
 
-#include "app/issue_themes.h"
 #include "app/issues/all_issues.h"
+#include "app/issues/issue_themes.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "tools/export_fixture.h"
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "platform/charsets/cp437.h"
+#include "platform/charsets/utf8.h"
 #include "support/issue_fixture.h"
 
 #include <charconv>

@@ -3,9 +3,9 @@
 #include "app/article_loader.h"
 #include "app/issues/all_issues.h"
 #include "app/reader.h"
-#include "platform/batch_host.h"
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "platform/batch/batch_host.h"
+#include "platform/charsets/cp437.h"
+#include "platform/charsets/utf8.h"
 #include "support/issue_fixture.h"
 #include "tools/magazine_writer.h"
 

@@ -2,7 +2,7 @@
 // of issue files, and the reader's own view of an article.
 #pragma once
 
-#include "scratch_folder.h"
+#include "support/pty/scratch_folder.h"
 
 #include <filesystem>
 #include <string>

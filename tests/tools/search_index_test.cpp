@@ -1,7 +1,7 @@
 #include "tools/qvl/search_index.h"
 
 #include "app/issues/all_issues.h"
-#include "platform/utf8.h"
+#include "platform/charsets/utf8.h"
 #include "tools/qvl/article_text.h"
 #include "tools/qvl/magazine_search.h"
 #include "tools/qvl_fixture.h"

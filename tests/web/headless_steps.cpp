@@ -8,9 +8,9 @@
 //   m:C,R  the pointer to cell C,R    p:B,C,R / r:B,C,R  button B pressed / released there
 //   w:up / w:down  a notch of the wheel
 #include "app/reader.h"
-#include "platform/exit_notes.h"
-#include "platform/headless_host.h"
-#include "platform/video_adapter.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc/exit_notes.h"
+#include "platform/pc/video_adapter.h"
 
 #include <cstdio>
 #include <cstdlib>

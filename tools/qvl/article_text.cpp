@@ -2,28 +2,25 @@
 
 #include "app/article_loader.h"
 #include "app/reader.h"
-#include "platform/batch_host.h"
-#include "platform/console.h"
+#include "platform/batch/batch_host.h"
+#include "platform/pc/console.h"
 #include "toolkit/cursor_control.h"
 #include "toolkit/screen_writing.h"
 #include "tools/qvl/issue_files.h"
 #include "tools/qvl/text_output.h"
 
-#include <charconv>
 #include <filesystem>
 
 namespace {
 
 bool MachineStarted = false;
 
-constexpr std::string_view ErrorLead = "Runtime error ";
-
-std::string PlaceInWords(std::uint16_t segment, std::uint16_t offset)
+std::string PlaceInWords(FailPlace place)
 {
-    switch (segment) {
-    case 0x0001: return "while opening it";
-    case 0x0002: return "while reading line " + std::to_string(offset);
-    case 0x0003: return "while closing it";
+    switch (place.Segment) {
+    case PlaceOpen: return "while opening it";
+    case PlaceRead: return "while reading line " + std::to_string(place.Offset);
+    case PlaceClose: return "while closing it";
     default: return "";
     }
 }
@@ -44,23 +41,10 @@ void StartLoaderMachine()
     MachineStarted = true;
 }
 
-std::string RunTimeErrorInWords(const std::string& output, const std::string& file)
+std::string RunTimeErrorInWords(const RunTimeError& error, std::string_view message, const std::string& file)
 {
-    const std::size_t lead = output.find(ErrorLead);
-    if (lead == std::string::npos) return "";
-    const std::string_view message = std::string_view(output).substr(lead);
-    // "Runtime error NNN at SSSS:OOOO."
-    const std::size_t numberAt = ErrorLead.size();
-    const std::size_t placeAt = numberAt + 3 + 4;
-    int number = 0;
-    unsigned segment = 0, offset = 0;
-    if (message.size() < placeAt + 10) return "";
-    std::from_chars(message.data() + numberAt, message.data() + numberAt + 3, number);
-    std::from_chars(message.data() + placeAt, message.data() + placeAt + 4, segment, 16);
-    std::from_chars(message.data() + placeAt + 5, message.data() + placeAt + 9, offset, 16);
-
-    std::string words = file + ": " + DosErrorText(number);
-    const std::string place = PlaceInWords(static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset));
+    std::string words = file + ": " + DosErrorText(error.Number);
+    const std::string place = PlaceInWords(error.Place);
     if (!place.empty()) words += " " + place;
     if (const std::string kind = NonRegularKind(file); !kind.empty())
         words += ", as it is " + kind + ", not a regular file";
@@ -87,9 +71,10 @@ std::vector<std::string> LoadArticleText(const IssueContents& issue, int entry)
         else
             LoadArticle(article.Range.First, article.Range.Last);
     } catch (const BatchExit& exit) {
-        std::string words = RunTimeErrorInWords(BatchOutput().substr(outputBefore), *name);
-        if (words.empty()) words = *name + ": the reader stops with exit status " + std::to_string(exit.Code);
-        throw CommandFailure{words};
+        if (!exit.Error)
+            throw CommandFailure{*name + ": the reader stops with exit status " + std::to_string(exit.Code)};
+        throw CommandFailure{
+            RunTimeErrorInWords(*exit.Error, std::string_view(BatchOutput()).substr(outputBefore), *name)};
     }
 
     std::vector<std::string> lines;

@@ -2,11 +2,13 @@
 // on the headless virtual PC; and qvl read, which prints it.
 #pragma once
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
+#include "platform/pc/program.h"
 #include "tools/qvl/command_line.h"
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Starts the headless virtual PC that the loaders draw their notice on.
@@ -19,9 +21,9 @@ void StartLoaderMachine();
 // would stop with a run-time error.
 std::vector<std::string> LoadArticleText(const IssueContents& issue, int entry);
 
-// The reader's run-time error message Output ("Runtime error NNN at ...") in
-// words, for File; empty when Output holds none.
-std::string RunTimeErrorInWords(const std::string& output, const std::string& file);
+// The reader's run-time error on File in words, with the message it wrote
+// ("Runtime error NNN at SSSS:OOOO.").
+std::string RunTimeErrorInWords(const RunTimeError& error, std::string_view message, const std::string& file);
 
 // Operands: ISSUE ENTRY.
 int ReadCommand(const ParsedArguments& arguments, std::ostream& out);

@@ -1,7 +1,7 @@
 // qvl export epub: the magazine as one EPUB 3 book.
 #pragma once
 
-#include "tools/qvl/magazine_export.h"
+#include "tools/qvl/magazine_copy.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // and the two ways a command fails.
 #pragma once
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 
 #include <optional>
 #include <span>

@@ -1,7 +1,7 @@
 // qvl contents: the reader's tables of contents as aligned text or JSON.
 #pragma once
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 #include "tools/qvl/command_line.h"
 
 #include <ostream>

@@ -1,8 +1,8 @@
 #include "tools/qvl/copy_check.h"
 
 #include "app/issues/all_issues.h"
-#include "platform/batch_host.h"
-#include "platform/dos_files.h"
+#include "platform/batch/batch_host.h"
+#include "platform/pc/dos_files.h"
 #include "tools/qvl/article_text.h"
 #include "tools/qvl/contents_listing.h"
 #include "tools/qvl/issue_files.h"

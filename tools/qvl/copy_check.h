@@ -2,7 +2,7 @@
 // issue file, and what stands in the way where it does not.
 #pragma once
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 #include "tools/qvl/command_line.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 // case-insensitive names, and words for what can be wrong with them.
 #pragma once
 
-#include "app/issue_contents.h"
+#include "app/issues/issue_contents.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "tools/qvl/key_names.h"
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "platform/charsets/cp437.h"
+#include "platform/charsets/utf8.h"
 #include "tools/qvl/command_line.h"
 #include "tools/qvl/text_output.h"
 

@@ -1,7 +1,7 @@
 // Keys named on qvl's command line, as the PC's keyboard would have typed them.
 #pragma once
 
-#include "platform/batch_host.h"
+#include "platform/batch/batch_host.h"
 
 #include <string_view>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "app/feedback.h"
 #include "app/issues/all_issues.h"
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "platform/charsets/cp437.h"
+#include "platform/charsets/utf8.h"
 #include "tools/qvl/article_text.h"
 #include "tools/qvl/text_output.h"
 

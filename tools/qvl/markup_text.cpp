@@ -1,6 +1,6 @@
 #include "tools/qvl/markup_text.h"
 
-#include "platform/utf8.h"
+#include "platform/charsets/utf8.h"
 #include "tools/qvl/text_output.h"
 
 namespace {
@@ -53,7 +53,7 @@ std::string MarkupText(std::string_view utf8)
         case '>': out += "&gt;"; break; // also keeps "]]>" out of XHTML text
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
-        default: AppendUtf8(Forbidden(c) ? Replacement : c, out);
+        default: AppendUtf8(out, Forbidden(c) ? Replacement : c);
         }
     }
     return out;

@@ -1,6 +1,6 @@
 #include "tools/qvl/screen_picture.h"
 
-#include "platform/vga_palette.h"
+#include "platform/pc/vga_palette.h"
 #include "tools/qvl/text_output.h"
 
 #include <algorithm>

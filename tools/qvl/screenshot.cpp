@@ -1,7 +1,7 @@
 #include "tools/qvl/screenshot.h"
 
 #include "app/reader.h"
-#include "platform/batch_host.h"
+#include "platform/batch/batch_host.h"
 #include "tools/qvl/screen_picture.h"
 #include "tools/qvl/svg_to_png.h"
 
@@ -49,7 +49,7 @@ static_assert(std::tuple_size_v<ScreenCells> == TextPageBytes, "the cells are th
 
 ScreenCells CaptureReaderScreen(const std::vector<BatchKey>& keys)
 {
-    const BatchRun run = RunWithKeys(keys, RunReader);
+    const BatchRun run = RunWithKeys(keys, [] { RunReader(); });
     switch (run.End) {
     case BatchEnd::Waiting: {
         ScreenCells cells{};

@@ -1,6 +1,6 @@
 #include "tools/qvl/search_index.h"
 
-#include "platform/cp437.h"
+#include "platform/charsets/cp437.h"
 #include "tools/qvl/magazine_search.h"
 #include "tools/qvl/markup_text.h"
 #include "tools/qvl/text_output.h"
@@ -44,7 +44,7 @@ bool ShowsAsSpace(char byte) { return Cp437ToUnicode(static_cast<std::uint8_t>(b
 std::string Utf8Of(char32_t c)
 {
     std::string text;
-    AppendUtf8(c, text);
+    AppendUtf8(text, c);
     return text;
 }
 
@@ -149,8 +149,8 @@ std::vector<IndexedWord> WordsOfLine(std::string_view cp437)
         std::size_t end = start;
         for (; end < cp437.size() && !ShowsAsSpace(cp437[end]); ++end) {
             const GlyphFold& fold = folds[static_cast<std::uint8_t>(cp437[end])];
-            AppendUtf8(fold.Small, word.Small);
-            AppendUtf8(fold.Plain, word.Plain);
+            AppendUtf8(word.Small, fold.Small);
+            AppendUtf8(word.Plain, fold.Plain);
         }
         words.push_back(std::move(word));
         start = end;

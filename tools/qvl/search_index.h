@@ -3,7 +3,7 @@
 // a script but not fetch data), and the script that searches it.
 #pragma once
 
-#include "tools/qvl/magazine_export.h"
+#include "tools/qvl/magazine_copy.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "tools/qvl/site_export.h"
 
-#include "platform/vga_palette.h"
+#include "platform/pc/vga_palette.h"
 #include "tools/qvl/markup_text.h"
 #include "tools/qvl/search_index.h"
 #include "tools/qvl/text_output.h"

@@ -2,7 +2,7 @@
 // as well as from any web server.
 #pragma once
 
-#include "tools/qvl/magazine_export.h"
+#include "tools/qvl/magazine_copy.h"
 
 #include <string>
 #include <vector>

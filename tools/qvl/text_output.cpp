@@ -1,24 +1,9 @@
 #include "tools/qvl/text_output.h"
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "platform/charsets/cp437.h"
+#include "platform/charsets/utf8.h"
 
 #include <cstdio>
-
-std::string Utf8FromCp437(std::string_view cp437)
-{
-    std::string text;
-    text.reserve(cp437.size() + cp437.size() / 2);
-    for (char byte : cp437)
-        AppendUtf8(Cp437ToUnicode(static_cast<std::uint8_t>(byte)), text);
-    return text;
-}
-
-void AppendUtf8(char32_t c, std::string& out)
-{
-    char bytes[4];
-    out.append(bytes, static_cast<std::size_t>(EncodeUtf8(c, bytes)));
-}
 
 std::string PrintableUtf8(std::string_view text)
 {

@@ -2,14 +2,13 @@
 // and lists of numbers.
 #pragma once
 
+// Code page 437 text as UTF-8 (Utf8FromCp437), and one character appended
+// as UTF-8 (AppendUtf8), come from the character sets.
+#include "platform/charsets/cp437.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Code page 437 bytes as UTF-8, each byte as the glyph the reader shows for it.
-std::string Utf8FromCp437(std::string_view cp437);
-// Appends C as UTF-8.
-void AppendUtf8(char32_t c, std::string& out);
 // Text from the command line as it can be shown in a message: its well-formed
 // characters as they are, but controls and bytes that are not UTF-8 as \xNN.
 std::string PrintableUtf8(std::string_view text);
