@@ -15,10 +15,12 @@ PACKAGES := g++ cmake make pkg-config libncurses-dev
 # are built with the tests; xmllint and rsvg-convert for the SVG and PNG
 # pictures; python3 for the summary and a pseudo-terminal; a real xterm under
 # a virtual X server, for the request that asks a small window to grow; tmux,
-# whose panes the strict terminal model is checked against; and what builds
-# and checks the Debian package; clang-format, which checks the layout.
+# whose panes the strict terminal model is checked against, and GNU screen;
+# FUSE and its Python binding, for a slow folder of the tests' own; and what
+# builds and checks the Debian package; clang-format, which checks the layout.
 TEST_PACKAGES := libgtest-dev libvterm-dev clang libclang-rt-dev strace libbenchmark-dev libxml2-utils \
-                 librsvg2-bin python3 xterm xvfb xfonts-base tmux build-essential debhelper lintian clang-format
+                 librsvg2-bin python3 xterm xvfb xfonts-base tmux screen fuse3 python3-fusepy build-essential \
+                 debhelper lintian clang-format
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 # Builds print only what went wrong; make's own directory lines go too.

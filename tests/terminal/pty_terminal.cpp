@@ -1,5 +1,7 @@
 #include "terminal/pty_terminal.h"
 
+#include "platform/terminal_probe.h"
+
 namespace TerminalTest {
 
 ::testing::AssertionResult Checked(const Result& result)
@@ -55,6 +57,13 @@ int PtyTerminal::WaitExit(int timeoutMs)
 void ScratchDirectory::WriteFile(const std::string& name, const std::string& content) const
 {
     if (!ScratchFolder::WriteFile(name, content)) ADD_FAILURE() << "could not write " << Path() << "/" << name;
+}
+
+std::string WithoutColourQuestion(std::string output)
+{
+    const std::size_t at = output.find(ColourQuestion);
+    if (at != std::string::npos) output.erase(at, ColourQuestion.size());
+    return output;
 }
 
 } // namespace TerminalTest
