@@ -384,8 +384,10 @@ TEST_P(GrowRequests, AskedOnlyOfXtermsAndUndoneOnlyIfTaken)
     const GrowCase& c = GetParam();
     LaunchOptions options = Options(c.Columns, c.Rows);
     options.Environment = c.Environment;
-    if (std::none_of(c.Environment.begin(), c.Environment.end(), [](const auto& v) { return v.first == "TMUX"; }))
-        options.UnsetEnvironment = {"TMUX"};
+    for (const char* multiplexer : {"TMUX", "STY"})
+        if (std::none_of(c.Environment.begin(), c.Environment.end(),
+                         [&](const auto& v) { return v.first == multiplexer; }))
+            options.UnsetEnvironment.push_back(multiplexer);
     PtyTerminal& term = Start(options);
     ASSERT_TRUE(term.WaitForText(NoticeWords));
     ASSERT_TRUE(term.WaitSettled());
@@ -413,7 +415,8 @@ INSTANTIATE_TEST_SUITE_P(Reader, GrowRequests, ::testing::Values(
     GrowCase{"XtermIgnoresIt",  {{"TERM", "xterm-256color"}}, 80, 24, "\x1b[8;25;80t", false, ""},
     GrowCase{"InsideTmux",      {{"TERM", "xterm-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, 80, 24, "", false, ""},
     GrowCase{"TmuxTerm",        {{"TERM", "tmux-256color"}},  80, 24, "", false, ""},
-    GrowCase{"GnuScreen",       {{"TERM", "screen"}},         80, 24, "", false, ""}
+    GrowCase{"GnuScreen",       {{"TERM", "screen"}},         80, 24, "", false, ""},
+    GrowCase{"InsideGnuScreen", {{"TERM", "xterm-256color"}, {"STY", "4242.pts-0.host"}}, 80, 24, "", false, ""}
 ), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
