@@ -26,7 +26,7 @@ JOBS     := $(shell nproc 2>/dev/null || echo 2)
 # Builds print only what went wrong; make's own directory lines go too.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test-deps programs build run test check clean magazine asan fuzz-build fuzz-smoke fuzz
+.PHONY: all deps test-deps programs build run qvl test check clean magazine asan fuzz-build fuzz-smoke fuzz
 
 all: build
 
@@ -90,6 +90,15 @@ magazine: $(MAGAZINE)/QVL-14.TXT
 
 run: programs magazine
 	$(BUILD)/quirevale $(MAGAZINE)
+
+# qvl alone, and the sample magazine that the README's examples read: they
+# run from the checkout after it, as build/qvl -C magazine ...
+qvl: deps
+	@echo "Building qvl in $(BUILD)/"
+	@$(call quietly,$(BUILD)/configure.log,$(CONFIGURE) -DBUILD_TESTING=$(TESTING))
+	@$(call quietly,$(BUILD)/build.log,cmake --build $(BUILD) --target qvl make_magazine -j $(JOBS))
+	@[ $(MAGAZINE)/QVL-14.TXT -nt $(BUILD)/make_magazine ] || \
+	  { echo "Writing the sample magazine into $(MAGAZINE)/"; $(BUILD)/make_magazine --force $(MAGAZINE); }
 
 # Every stage (packages, the three builds, their tests, the fuzz targets and
 # the Debian package), a summary and one closing line: N passed, M failed.
