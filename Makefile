@@ -14,12 +14,13 @@ PACKAGES := g++ cmake make pkg-config libncurses-dev
 # run-time for the fuzz targets; strace; Google Benchmark, whose benchmarks
 # are built with the tests; xmllint and rsvg-convert for the SVG and PNG
 # pictures; python3 for the summary and a pseudo-terminal; a real xterm under
-# a virtual X server, for the request that asks a small window to grow; tmux,
+# a virtual X server, for the request that asks a small window to grow, with
+# xdotool to type into it and xwd (x11-apps) to read its pixels; tmux,
 # whose panes the strict terminal model is checked against, and GNU screen;
 # FUSE and its Python binding, for a slow folder of the tests' own; and what
 # builds and checks the Debian package; clang-format, which checks the layout.
 TEST_PACKAGES := libgtest-dev libvterm-dev clang libclang-rt-dev strace libbenchmark-dev libxml2-utils \
-                 librsvg2-bin python3 xterm xvfb xfonts-base tmux screen fuse3 python3-fusepy build-essential \
+                 librsvg2-bin python3 xterm xvfb xfonts-base xdotool x11-apps tmux screen fuse3 python3-fusepy build-essential \
                  debhelper lintian clang-format
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
