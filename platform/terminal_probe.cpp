@@ -97,14 +97,10 @@ ProbeStep FeedProbeReader(ProbeReader& reader, std::uint8_t byte)
 
 ProbeStep EndProbeReader(ProbeReader& reader)
 {
+    // An answer cut short goes to the key decoder as it began, so that the
+    // decoder knows its rest for a control string's, and drops it.
     ProbeStep step;
-    // A string begun is an answer cut short: dropped, as the key decoder
-    // drops the rest of it when it comes.
-    if (reader.At == ProbeReader::State::Dcs || reader.At == ProbeReader::State::DcsEscape) {
-        reader.HeldLength = 0;
-        reader.At = ProbeReader::State::Ground;
-        return step;
-    }
+    if (reader.At == ProbeReader::State::DcsEscape) Hold(reader, Escape);
     Release(reader, step);
     return step;
 }
