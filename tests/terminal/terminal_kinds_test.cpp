@@ -177,6 +177,39 @@ TEST_P(LinuxNameInTmux, PaneKeepsEveryLineAfterTheReader)
 INSTANTIATE_TEST_SUITE_P(Reader, LinuxNameInTmux, ::testing::ValuesIn(LinuxCases),
                          [](const auto& test) { return std::string(test.param.Name); });
 
+// ---- Inside GNU screen ---------------------------------------------------------------
+
+// With "term xterm-256color" in the screenrc, as is common, TERM names an
+// xterm; STY tells the reader it is inside screen: it asks for no size and
+// puts no question to the terminal. screen logs what the reader writes.
+TEST(GnuScreen, InsideItTheReaderAsksNothing)
+{
+    if (!Installed("screen")) GTEST_SKIP() << "GNU screen is not installed (Debian: screen)";
+    ScratchDirectory directory;
+    directory.WriteFile("QVL-02.TXT", "line 1\r\n");
+    const std::string sockets = directory.Path() + "/sockets";
+    std::filesystem::create_directory(sockets);
+    std::filesystem::permissions(sockets, std::filesystem::perms::owner_all);
+    const std::string log = directory.Path() + "/window.log";
+    directory.WriteFile("screenrc",
+                        "term xterm-256color\nlogfile " + log + "\nlogfile flush 0\ndeflog on\nstartup_message off\n");
+    const std::string screen = "cd " + directory.Path() + " && SCREENDIR=" + sockets + " screen";
+    // Detached, its window is 80x24: too small, so the reader would ask an xterm to grow.
+    ASSERT_EQ(std::system((screen + " -d -m -S qvltest -c " + directory.Path() + "/screenrc " + QUIREVALE_BINARY +
+                           " > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    const auto logged = [&] {
+        std::ifstream file(log, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const bool shown = WaitUntil(5000, [&] { return logged().find("Ctrl-C") != std::string::npos; });
+    std::system((screen + " -S qvltest -X quit > /dev/null 2>&1").c_str());
+    ASSERT_TRUE(shown) << "the size notice did not show inside screen: " << logged();
+    EXPECT_EQ(logged().find("\x1b[8;"), std::string::npos) << "a size request inside screen";
+    EXPECT_EQ(logged().find("\x1bP$q"), std::string::npos) << "a question inside screen";
+}
+
 // ---- A TERM this system does not know ---------------------------------------------
 
 // xterm-16color is not among Debian's own entries, only in ncurses-term: it
