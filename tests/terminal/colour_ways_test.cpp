@@ -419,7 +419,10 @@ class ColourWays : public ::testing::TestWithParam<WayCase> {
     static Launch LaunchOf(const WayCase& c)
     {
         Launch run{c.Term, {}, {}, {}, c.Form};
-        if (c.OnConsole) run.Environment.emplace_back("LD_PRELOAD", CONSOLE_SHIM);
+        if (c.OnConsole) {
+            run.Environment.emplace_back("LD_PRELOAD", CONSOLE_SHIM);
+            run.Environment.emplace_back("ASAN_OPTIONS", PreloadSanitizerOptions());
+        }
         if (c.ColourTerm != nullptr) run.Environment.emplace_back("COLORTERM", c.ColourTerm);
         if (c.NoColour) run.Environment.emplace_back("NO_COLOR", "1");
         if (c.TerminalPalette != Option::None)
@@ -519,7 +522,8 @@ TEST_P(ConsolePalette, IsGivenBackOnTheWayOut)
     LaunchOptions options;
     options.Program = QUIREVALE_BINARY;
     options.WorkingDirectory = directory.Path();
-    options.Environment = {{"TERM", "linux"}, {"LD_PRELOAD", CONSOLE_SHIM}};
+    options.Environment = {
+        {"TERM", "linux"}, {"LD_PRELOAD", CONSOLE_SHIM}, {"ASAN_OPTIONS", PreloadSanitizerOptions()}};
     options.JobControl = c.Does == WayOut::CtrlZThenEsc;
     PtyTerminal term(options);
     ASSERT_TRUE(term.WaitForText(TitlePrompt));

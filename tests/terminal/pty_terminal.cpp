@@ -2,6 +2,8 @@
 
 #include "platform/terminal_probe.h"
 
+#include <cstdlib>
+
 namespace TerminalTest {
 
 ::testing::AssertionResult Checked(const Result& result)
@@ -57,6 +59,12 @@ int PtyTerminal::WaitExit(int timeoutMs)
 void ScratchDirectory::WriteFile(const std::string& name, const std::string& content) const
 {
     if (!ScratchFolder::WriteFile(name, content)) ADD_FAILURE() << "could not write " << Path() << "/" << name;
+}
+
+std::string PreloadSanitizerOptions()
+{
+    const char* given = std::getenv("ASAN_OPTIONS");
+    return (given != nullptr && *given != '\0' ? std::string(given) + ":" : "") + "verify_asan_link_order=0";
 }
 
 std::string WithoutColourQuestion(std::string output)

@@ -415,7 +415,10 @@ TEST_P(BlockedInTheFileSystem, NoticeShowsAndWaysOutActDuringTheCall)
         term_ = std::make_unique<PtyTerminal>(options);
     } else {
         directory_.WriteFile("QVL-02.TXT", NumberedIssueFile(2100));
-        options.Environment = {{"LD_PRELOAD", SLOW_READS_SHIM}, {"SLOW_OPENS_MS", "3000"}, {"SLOW_READS_MS", "3000"}};
+        options.Environment = {{"LD_PRELOAD", SLOW_READS_SHIM},
+                               {"ASAN_OPTIONS", PreloadSanitizerOptions()},
+                               {"SLOW_OPENS_MS", "3000"},
+                               {"SLOW_READS_MS", "3000"}};
         Start(options);
     }
     PtyTerminal& term = *term_;
