@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -419,5 +421,29 @@ INSTANTIATE_TEST_SUITE_P(Reader, GrowRequests, ::testing::Values(
     GrowCase{"InsideGnuScreen", {{"TERM", "xterm-256color"}, {"STY", "4242.pts-0.host"}}, 80, 24, "", false, ""}
 ), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
+
+} // namespace
+
+namespace {
+
+// A terminal that grows in two steps, first its columns, then its rows: the
+// reader draws nothing until the window has the size it asked for, so the
+// size notice never shows before the page.
+TEST_F(FirstContact, WindowThatGrowsInStepsShowsNoNoticeFirst)
+{
+    LaunchOptions options = Options(70, 24);
+    options.Environment = {{"TERM", "xterm"}};
+    options.UnsetEnvironment = {"TMUX", "STY"};
+    PtyTerminal& term = Start(options);
+    ASSERT_TRUE(
+        term.WaitFor([&] { return term.Output().find("\x1b[8;25;80t") != std::string::npos; }, "the request to grow"));
+    term.Resize(80, 24);
+    poll(nullptr, 0, 60);
+    term.Resize(80, 25);
+    ASSERT_TRUE(term.WaitForText(TitlePrompt));
+    EXPECT_EQ(term.Output().find(NoticeWords), std::string::npos) << "the size notice was drawn first";
+    term.SendKey(Key::CtrlC);
+    EXPECT_EQ(term.WaitExit(), 255);
+}
 
 } // namespace
