@@ -469,6 +469,40 @@ INSTANTIATE_TEST_SUITE_P(Reader, BlockedInTheFileSystem, ::testing::Values(
 ), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 
+// Keys typed while the open waits go into the keyboard queue, as the PC's
+// keyboard keeps them, and act once the article is loaded.
+TEST_F(WaysOutAtOnce, KeysTypedDuringABlockedOpenAreKept)
+{
+    directory_.WriteFile("QVL-02.TXT", NumberedIssueFile(2100));
+    LaunchOptions options;
+    options.Environment = {{"LD_PRELOAD", SLOW_READS_SHIM},
+                           {"ASAN_OPTIONS", PreloadSanitizerOptions()},
+                           {"SLOW_OPENS_MS", "1500"},
+                           {"SLOW_READS_MS", "0"}};
+    PtyTerminal& term = Start(options);
+    OpenArticleSeven(false);
+    ASSERT_TRUE(term.WaitForText(" Looking For Article ")) << "the notice shows during the open";
+    term.SendKey(Key::PageDown);
+    term.SendKey(Key::PageDown);
+    ASSERT_TRUE(term.WaitForText(ViewerLegend, 10000));
+    ASSERT_TRUE(term.WaitSettled(300));
+    const auto trimmed = [](std::string line) {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        return line + "\n";
+    };
+    std::string shown;
+    for (int row = 1; row <= 25; ++row)
+        shown += trimmed(term.RowText(row));
+    std::string expected;
+    std::istringstream lines(QvlScreen(directory_.Path(), "b Down Down Down Down Down Down Enter PgDn PgDn"));
+    for (std::string line; std::getline(lines, line);)
+        expected += trimmed(line);
+    EXPECT_EQ(shown, expected);
+    term.SendKey(Key::CtrlC);
+    EXPECT_EQ(term.WaitExit(), 255);
+}
+
 namespace {
 
 struct StalledCase {
