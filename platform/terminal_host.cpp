@@ -61,6 +61,23 @@ std::array<std::uint8_t, 4096> HeldBytes{};
 std::size_t HeldByteCount = 0;
 bool HeldResize = false, HeldContinue = false, HeldStop = false;
 
+// The answer to the colour question that had not come when the first screen
+// was drawn: watched for in what comes from the terminal, so that the way
+// out can wait a moment for it rather than leave it to the shell.
+// A terminal that answers at all does so within a round trip of a slow link;
+// one that has not by then never will, and the way out does not wait for it.
+bool ColourAnswerPending = false;
+ProbeReader LateAnswer;
+std::int64_t QuestionAsked = 0;
+constexpr std::int64_t LateAnswerWithinMs = 500;
+
+void WatchForLateAnswer(std::uint8_t byte)
+{
+    if (!ColourAnswerPending) return;
+    FeedProbeReader(LateAnswer, byte);
+    if (LateAnswer.Finished) ColourAnswerPending = false;
+}
+
 // The helper that runs the calls that may block, one at a time, on a copy
 // of their context in memory both processes share. Started at the first call.
 struct BlockingJob {
@@ -193,8 +210,10 @@ void TakeHeld(bool& happened)
     if (HeldByteCount == 0) return;
     const std::size_t count = std::exchange(HeldByteCount, 0);
     const std::int64_t now = HostNowMs();
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
+        WatchForLateAnswer(HeldBytes[i]);
         TakeInputs(FeedKeyDecoder(Decoder, HeldBytes[i], now), happened);
+    }
 }
 
 void TakeKeyboardBytes(std::int64_t now, bool& happened)
@@ -202,8 +221,27 @@ void TakeKeyboardBytes(std::int64_t now, bool& happened)
     unsigned char bytes[256];
     ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) HostExit(ExitTerminalGone, {});
-    for (ssize_t i = 0; i < got; ++i)
+    for (ssize_t i = 0; i < got; ++i) {
+        WatchForLateAnswer(bytes[i]);
         TakeInputs(FeedKeyDecoder(Decoder, bytes[i], now), happened);
+    }
+}
+
+// On the way out: a moment for an answer still on its way, which the shell
+// would otherwise read as typed. What else comes meanwhile goes with it.
+void SwallowLateAnswer()
+{
+    const std::int64_t deadline = QuestionAsked + LateAnswerWithinMs;
+    while (ColourAnswerPending) {
+        const std::int64_t now = HostNowMs();
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (now >= deadline || poll(&in, 1, static_cast<int>(deadline - now)) <= 0) return;
+        std::array<std::uint8_t, 256> bytes{};
+        const ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());
+        if (got <= 0) return;
+        for (ssize_t i = 0; i < got; ++i)
+            WatchForLateAnswer(bytes[static_cast<std::size_t>(i)]);
+    }
 }
 
 // Waits up to TimeoutMs (0: not at all) for keys, mouse reports or signals
@@ -299,6 +337,7 @@ void AskTerminalColours()
 {
     if (!TerminalWantsColourQuestion()) return;
     SendColourQuestion();
+    QuestionAsked = HostNowMs();
     ProbeReader reader;
     const std::int64_t deadline = HostNowMs() + ColourAnswerWaitMs;
     while (!reader.Finished) {
@@ -326,6 +365,7 @@ void AskTerminalColours()
         }
     }
     Hold(EndProbeReader(reader));
+    ColourAnswerPending = !reader.Finished;
     TerminalColoursAnswered(reader.DirectTook, reader.IndexedTook);
 }
 
@@ -512,6 +552,7 @@ void HostToneOff() { ToneSounding = false; }
 
 void HostExit(int code, std::string_view message)
 {
+    if (code != ExitTerminalGone) SwallowLateAnswer();
     CloseTerminalScreen(code == 0 && message.empty() ? CursorAtClose::PageCursor : CursorAtClose::BelowPage);
     if (!message.empty()) {
         std::fwrite(message.data(), 1, message.size(), stdout);

@@ -334,4 +334,29 @@ TEST(ColourQuestion, KeysTypedMeanwhileAreKept)
     EXPECT_EQ(term.WaitExit(), 255);
 }
 
+// A way out before a slow answer came waits a moment for it: the shell that
+// reads the terminal next gets none of it.
+TEST(ColourQuestion, ALateAnswerDoesNotReachTheShell)
+{
+    ScratchDirectory directory;
+    directory.WriteFile("QVL-02.TXT", NumberedIssueFile(40));
+    LaunchOptions options;
+    options.Program = "/bin/sh";
+    // What the terminal holds after the reader, as the shell would read it.
+    options.Args = {"-c", "\"$0\"; stty -icanon -echo min 0 time 3; cat > " + directory.Path() + "/leaked",
+                    QUIREVALE_BINARY};
+    options.WorkingDirectory = directory.Path();
+    options.Environment = {{"TERM", "xterm"}};
+    options.Answers = QueryAnswers::LateDirectColour;
+    options.LateAnswerMs = 250;
+    PtyTerminal term(options);
+    ASSERT_TRUE(term.WaitForText(TitlePrompt));
+    term.SendKey(Key::CtrlC);
+    EXPECT_EQ(term.WaitExit(), 0);
+    std::ifstream leaked(directory.Path() + "/leaked", std::ios::binary);
+    const std::string held{std::istreambuf_iterator<char>(leaked), {}};
+    EXPECT_EQ(held.find("$r"), std::string::npos) << "the shell got the answer: " << held;
+    EXPECT_EQ(held.find("64;1"), std::string::npos) << "the shell got the answer: " << held;
+}
+
 } // namespace
