@@ -9,6 +9,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -444,6 +446,29 @@ TEST_F(FirstContact, WindowThatGrowsInStepsShowsNoNoticeFirst)
     EXPECT_EQ(term.Output().find(NoticeWords), std::string::npos) << "the size notice was drawn first";
     term.SendKey(Key::CtrlC);
     EXPECT_EQ(term.WaitExit(), 255);
+}
+
+// The moment the reader waits for a window to grow takes signals as every
+// other wait does: SIGTERM during it ends the reader at once.
+TEST_F(FirstContact, SignalDuringTheWaitForGrowthEndsAtOnce)
+{
+    LaunchOptions options = Options(80, 24);
+    options.Environment = {{"TERM", "xterm-256color"}};
+    options.UnsetEnvironment = {"TMUX", "STY"};
+    PtyTerminal& term = Start(options);
+    ASSERT_TRUE(
+        term.WaitFor([&] { return term.Output().find("\x1b[8;25;80t") != std::string::npos; }, "the request to grow"));
+    const auto sent = std::chrono::steady_clock::now();
+    term.Signal(SIGTERM);
+    EXPECT_EQ(term.WaitExitUnread(2000), 143);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(tookMs, 300) << "ms from SIGTERM to the end, in a wait of up to half a second";
+#endif
+    term.WaitExit();
+    EXPECT_FALSE(term.AltScreen());
+    EXPECT_TRUE(term.CursorVisible());
 }
 
 } // namespace
