@@ -14,17 +14,20 @@ PACKAGES := g++ cmake make pkg-config libncurses-dev
 # run-time for the fuzz targets; strace; Google Benchmark, whose benchmarks
 # are built with the tests; xmllint and rsvg-convert for the SVG and PNG
 # pictures; python3 for the summary and a pseudo-terminal; a real xterm under
-# a virtual X server, for the request that asks a small window to grow; tmux,
-# whose panes the strict terminal model is checked against; and what builds
-# and checks the Debian package; clang-format, which checks the layout.
+# a virtual X server, for the request that asks a small window to grow, with
+# xdotool to type into it and xwd (x11-apps) to read its pixels; tmux,
+# whose panes the strict terminal model is checked against, and GNU screen;
+# FUSE and its Python binding, for a slow folder of the tests' own; and what
+# builds and checks the Debian package; clang-format, which checks the layout.
 TEST_PACKAGES := libgtest-dev libvterm-dev clang libclang-rt-dev strace libbenchmark-dev libxml2-utils \
-                 librsvg2-bin python3 xterm xvfb xfonts-base tmux build-essential debhelper lintian clang-format
+                 librsvg2-bin python3 xterm xvfb xfonts-base xdotool x11-apps tmux screen fuse3 python3-fusepy build-essential \
+                 debhelper lintian clang-format
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 # Builds print only what went wrong; make's own directory lines go too.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test-deps programs build run test check clean magazine asan fuzz-build fuzz-smoke fuzz
+.PHONY: all deps test-deps programs build run qvl test check clean magazine asan fuzz-build fuzz-smoke fuzz
 
 all: build
 
@@ -88,6 +91,15 @@ magazine: $(MAGAZINE)/QVL-14.TXT
 
 run: programs magazine
 	$(BUILD)/quirevale $(MAGAZINE)
+
+# qvl alone, and the sample magazine that the README's examples read: they
+# run from the checkout after it, as build/qvl -C magazine ...
+qvl: deps
+	@echo "Building qvl in $(BUILD)/"
+	@$(call quietly,$(BUILD)/configure.log,$(CONFIGURE) -DBUILD_TESTING=$(TESTING))
+	@$(call quietly,$(BUILD)/build.log,cmake --build $(BUILD) --target qvl make_magazine -j $(JOBS))
+	@[ $(MAGAZINE)/QVL-14.TXT -nt $(BUILD)/make_magazine ] || \
+	  { echo "Writing the sample magazine into $(MAGAZINE)/"; $(BUILD)/make_magazine --force $(MAGAZINE); }
 
 # Every stage (packages, the three builds, their tests, the fuzz targets and
 # the Debian package), a summary and one closing line: N passed, M failed.

@@ -34,10 +34,11 @@ Home and End. Ctrl-C leaves at once. The page is 80x25 cells, centred in a
 larger window; a UTF-8 locale is needed.
 
 The PC's own colours are shown exactly where the terminal can: with 24-bit
-colour (COLORTERM=truecolor), 256 colours, or on the Linux console, whose
-palette is loaded for the while and given back. --terminal-palette keeps the
-terminal's own sixteen colours, its theme, instead. NO_COLOR set and not
-empty draws the screens as on a monochrome display, with either.
+colour (COLORTERM=truecolor, or the terminal takes it when asked at start),
+256 colours, or on the Linux console, whose palette is loaded for the while
+and given back. --terminal-palette keeps the terminal's own sixteen colours,
+its theme, instead. NO_COLOR set and not empty draws the screens as on a
+monochrome display, with either.
 
 See quirevale(1), and qvl(1) for the issue files on the command line.
 )";

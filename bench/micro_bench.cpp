@@ -41,6 +41,14 @@
 #include <thread>
 #include <vector>
 
+// The terminal host's wait for room, without its ways out: the bench's own
+// thread reads what is sent.
+bool WaitForTerminalRoom(int descriptor)
+{
+    pollfd out{descriptor, POLLOUT, 0};
+    return poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 namespace {
 
 int TerminalMaster = -1;

@@ -44,6 +44,7 @@ bool StartSession(PtySession& session, const LaunchSpec& spec)
     options.Columns = SessionColumns;
     options.Rows = SessionRows;
     options.Cpu = spec.Cpu;
+    options.Answers = spec.Answers;
     session.Program = std::make_unique<Pty::Session>(options);
     if (session.Program->Started()) return true;
     std::fprintf(stderr, "%s\n", session.Program->StartError().c_str());

@@ -47,6 +47,8 @@ struct LaunchSpec {
     // Over the benchmark's environment; an empty value removes the variable.
     std::vector<std::pair<std::string, std::string>> Environment;
     int Cpu = -1; // the one CPU the program runs on; -1: any
+    // What the terminal answers to the reader's colour question: by default nothing.
+    Pty::QueryAnswers Answers = Pty::QueryAnswers::None;
 };
 
 // One program in its pseudo-terminal; empty until started, and again after EndSession.

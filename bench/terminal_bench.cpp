@@ -8,7 +8,7 @@
 //
 //   terminal_bench [--reader PATH] [--magazine DIR] [--article FILE] [--idle-seconds S]
 //                  [--start-ups N] [--readme FILE] [--micro FILE] [--strict]
-//                  [--term NAME] [--colorterm VALUE] [--terminal-palette]
+//                  [--term NAME] [--colorterm VALUE] [--terminal-palette] [--answers none|attributes|direct]
 #include "app/issues/all_issues.h"
 #include "app/issues/issue_contents.h"
 #include "bench/bench_report.h"
@@ -46,6 +46,9 @@ struct BenchOptions {
     std::string ArticleFile = BENCH_ARTICLE_FILE;
     int IdleSeconds = 10;
     int StartUps = 5;
+    // Device Attributes, as every terminal answers them: the reader's colour
+    // question then costs one round trip.
+    Pty::QueryAnswers Answers = Pty::QueryAnswers::DeviceAttributes;
     std::string Readme;
     std::string MicroResults;
     bool Strict = false;
@@ -275,11 +278,20 @@ std::vector<std::pair<std::string, std::string>> TerminalEnvironment()
     return {{"TERM", Options.Term}, {"COLORTERM", Options.ColourTerm}};
 }
 
+// --answers: how the terminal answers the reader's colour question.
+Pty::QueryAnswers AnswersNamed(const std::string& name)
+{
+    if (name == "none") return Pty::QueryAnswers::None;
+    if (name == "attributes") return Pty::QueryAnswers::DeviceAttributes;
+    if (name == "direct") return Pty::QueryAnswers::DirectColour;
+    Fail("--answers takes none, attributes or direct");
+}
+
 void StartReader(PtySession& session)
 {
     std::vector<std::string> argv = {Options.Reader};
     if (Options.TerminalPalette) argv.push_back("--terminal-palette");
-    if (!StartSession(session, {argv, Options.Magazine, TerminalEnvironment(), ProgramCpu}))
+    if (!StartSession(session, {argv, Options.Magazine, TerminalEnvironment(), ProgramCpu, Options.Answers}))
         Fail("cannot start " + Options.Reader);
 }
 
@@ -762,6 +774,8 @@ int main(int argc, char** argv)
             Options.ColourTerm = value();
         else if (arg == "--terminal-palette")
             Options.TerminalPalette = true;
+        else if (arg == "--answers")
+            Options.Answers = AnswersNamed(value());
         else
             Fail("unknown argument " + arg);
     }

@@ -159,6 +159,12 @@ HostMachine HostStart(const HostOptions&) { return {DisplayAdapter::Vga, false};
 // Nobody watches a batch run, so there is nothing to bring up to date.
 void HostBusy() {}
 
+bool HostBlockingCall(void (*call)(void*), void* context, std::size_t)
+{
+    call(context);
+    return true;
+}
+
 void HostWaitForInput(std::int64_t timeoutMs)
 {
     const bool reporting = TakeMouseInterest();

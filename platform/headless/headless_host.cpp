@@ -153,6 +153,13 @@ void HostBusy()
     LastWaitEnd = Now;
 }
 
+// The scripted disk is slowed by its hook, on the virtual clock, before the call.
+bool HostBlockingCall(void (*call)(void*), void* context, std::size_t)
+{
+    call(context);
+    return true;
+}
+
 namespace {
 
 void WaitForInput(std::int64_t timeoutMs);

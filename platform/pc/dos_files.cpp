@@ -110,15 +110,124 @@ const char* NotAFile(const struct stat& info)
     return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
 }
 
+// The system calls that may wait on the disk, each with all it needs and
+// gives in one value, for HostBlockingCall: they may run in a process of
+// their own, and touch nothing else.
+struct ReadCall {
+    int Descriptor = -1;
+    std::size_t Size = 0;
+    ssize_t Got = 0;
+    int Error = 0;
+    std::array<std::uint8_t, TextFileBufferSize> Bytes{};
+};
+
+void ReadOnce(void* context)
+{
+    auto& call = *static_cast<ReadCall*>(context);
+    call.Got = read(call.Descriptor, call.Bytes.data(), std::min(call.Size, call.Bytes.size()));
+    call.Error = call.Got < 0 ? errno : 0;
+}
+
+struct ResolveCall {
+    String255 Name;
+    String255 Found;
+    bool Matched = false;
+    bool FolderReadable = false;
+};
+
+void ResolveOnce(void* context)
+{
+    auto& call = *static_cast<ResolveCall*>(context);
+    call.Matched = ResolveName(call.Name.View(), call.Found);
+    if (call.Matched) return;
+    DIR* directory = opendir(".");
+    call.FolderReadable = directory != nullptr;
+    if (directory != nullptr) closedir(directory);
+}
+
+enum class OpenOutcome : std::uint8_t { Opened, NotAFile, Failed };
+
+struct OpenCall {
+    String255 Name;
+    OpenOutcome Outcome = OpenOutcome::Failed;
+    int Descriptor = -1;
+    int Error = 0;
+    struct stat Info {};
+};
+
+// Anything but a regular file is refused before it is opened: opening a
+// device or a socket can fail in ways of its own (a /dev/tty without a
+// controlling terminal, ENXIO) or do something.
+void OpenOnce(void* context)
+{
+    auto& call = *static_cast<OpenCall*>(context);
+    String255 actual;
+    if (!ResolveName(call.Name.View(), actual)) actual = call.Name;
+    char path[256];
+    NameToPath(actual, path);
+    if (stat(path, &call.Info) == 0 && !S_ISREG(call.Info.st_mode)) {
+        call.Outcome = OpenOutcome::NotAFile;
+        return;
+    }
+    // Non-blocking, so that a FIFO put there since cannot hang the open.
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        call.Error = errno;
+        return;
+    }
+    if (fstat(descriptor, &call.Info) != 0 || !S_ISREG(call.Info.st_mode)) {
+        close(descriptor);
+        call.Outcome = OpenOutcome::NotAFile;
+        return;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    call.Descriptor = descriptor;
+    call.Outcome = OpenOutcome::Opened;
+}
+
+struct CloseCall {
+    int Descriptor = -1;
+    int Result = 0;
+    int Error = 0;
+};
+
+void CloseOnce(void* context)
+{
+    auto& call = *static_cast<CloseCall*>(context);
+    call.Result = close(call.Descriptor);
+    call.Error = call.Result != 0 ? errno : 0;
+}
+
+// A descriptor is the call's to close, where it was opened.
+CloseCall CloseDescriptor(int descriptor)
+{
+    CloseCall call;
+    call.Descriptor = descriptor;
+    if (!HostBlockingCall(CloseOnce, &call, sizeof call)) call = {descriptor, -1, EIO};
+    return call;
+}
+
 // Refills the buffer; false at the physical end of the file.
 bool Refill(TextFile& file)
 {
     for (;;) {
         BeforeAccess();
         const std::int64_t started = HostNowMs();
-        const ssize_t got = file.Descriptor != MemoryDescriptor
-                                ? read(file.Descriptor, file.Buffer.data(), file.ReadSize)
-                                : ReadFromMemory(file, file.Buffer.data(), file.ReadSize);
+        ssize_t got = 0;
+        if (file.Descriptor != MemoryDescriptor) {
+            static ReadCall call; // as large as the buffer: not on the stack
+            call.Descriptor = file.Descriptor;
+            call.Size = file.ReadSize;
+            if (!HostBlockingCall(ReadOnce, &call, sizeof call)) {
+                call.Got = -1;
+                call.Error = EIO;
+            }
+            got = call.Got;
+            if (got > 0) std::memcpy(file.Buffer.data(), call.Bytes.data(), static_cast<std::size_t>(got));
+            errno = call.Error;
+        } else {
+            got = ReadFromMemory(file, file.Buffer.data(), file.ReadSize);
+        }
         const bool quick = HostNowMs() == started;
         file.ReadSize = quick
                             ? static_cast<std::uint16_t>(std::min<std::size_t>(2u * file.ReadSize, file.Buffer.size()))
@@ -161,23 +270,19 @@ std::uint8_t DosErrorFor(int error)
 
 void FindFirstEntry(std::string_view name, std::uint8_t)
 {
-    String255 found;
-    if (ResolveName(name, found)) {
-        SearchResult = 0;
+    ResolveCall call;
+    call.Name.Assign(name);
+    if (call.Name.Size() != name.size()) {
+        SearchResult = NoMoreFiles; // no name that long is found
         return;
     }
-    DIR* directory = opendir(".");
-    if (directory == nullptr) {
-        SearchResult = PathNotFound;
-        return;
-    }
-    closedir(directory);
-    SearchResult = NoMoreFiles;
+    if (!HostBlockingCall(ResolveOnce, &call, sizeof call)) call.FolderReadable = false;
+    SearchResult = call.Matched ? 0 : call.FolderReadable ? NoMoreFiles : PathNotFound;
 }
 
 void BindTextFile(TextFile& file, std::string_view name)
 {
-    if (file.Descriptor >= 0 && file.Descriptor != MemoryDescriptor) close(file.Descriptor);
+    if (file.Descriptor >= 0 && file.Descriptor != MemoryDescriptor) CloseDescriptor(file.Descriptor);
     file = TextFile{};
     file.Name.Assign(name);
 }
@@ -185,7 +290,7 @@ void BindTextFile(TextFile& file, std::string_view name)
 void OpenTextFile(TextFile& file)
 {
     if (file.Descriptor >= 0) {
-        if (file.Descriptor != MemoryDescriptor) close(file.Descriptor);
+        if (file.Descriptor != MemoryDescriptor) CloseDescriptor(file.Descriptor);
         file.Descriptor = -1;
     }
     file.TextEnded = false;
@@ -199,26 +304,13 @@ void OpenTextFile(TextFile& file)
         return;
     }
 
-    String255 actual;
-    if (!ResolveName(file.Name.View(), actual)) actual = file.Name;
-    char path[256];
-    NameToPath(actual, path);
-
-    // Anything but a regular file is refused before it is opened: opening a
-    // device or a socket can fail in ways of its own (a /dev/tty without a
-    // controlling terminal, ENXIO) or do something.
     BeforeAccess();
-    struct stat info;
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) FailAt(PlaceOpen, file, AccessDenied, NotAFile(info));
-    // Non-blocking, so that a FIFO put there since cannot hang the open.
-    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) FailWithErrno(PlaceOpen, file, errno);
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(descriptor);
-        FailAt(PlaceOpen, file, AccessDenied, NotAFile(info));
-    }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    file.Descriptor = descriptor;
+    OpenCall call;
+    call.Name = file.Name;
+    if (!HostBlockingCall(OpenOnce, &call, sizeof call)) call.Error = EIO;
+    if (call.Outcome == OpenOutcome::NotAFile) FailAt(PlaceOpen, file, AccessDenied, NotAFile(call.Info));
+    if (call.Outcome == OpenOutcome::Failed) FailWithErrno(PlaceOpen, file, call.Error);
+    file.Descriptor = call.Descriptor;
 }
 
 void ReadTextLine(TextFile& file, char* text, std::uint8_t& length, std::size_t maxLength)
@@ -267,7 +359,7 @@ void CloseTextFile(TextFile& file)
         file.Descriptor = -1;
         return;
     }
-    int result = close(file.Descriptor);
+    const CloseCall call = CloseDescriptor(file.Descriptor);
     file.Descriptor = -1;
-    if (result != 0 && errno != EINTR) FailWithErrno(PlaceClose, file, errno);
+    if (call.Result != 0 && call.Error != EINTR) FailWithErrno(PlaceClose, file, call.Error);
 }

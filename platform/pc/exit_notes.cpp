@@ -9,9 +9,11 @@ std::array<char, 1024> Folder{};
 std::size_t FolderLength = 0;
 std::array<char, 1024> RunNote{};
 std::size_t RunNoteLength = 0;
+std::array<char, 1024> TerminalNote{};
+std::size_t TerminalNoteLength = 0;
 std::array<char, 1024> FileNote{};
 std::size_t FileNoteLength = 0;
-std::array<char, 2048> Notes{};
+std::array<char, 3072> Notes{};
 std::size_t NotesLength = 0;
 
 constexpr char HexDigits[] = "0123456789abcdef";
@@ -52,6 +54,13 @@ void SetRunNote(std::string_view line)
     RunNote[RunNoteLength++] = '\n';
 }
 
+void SetTerminalNote(std::string_view line)
+{
+    TerminalNoteLength = 0;
+    Append(line, TerminalNote.data(), TerminalNote.size() - 1, TerminalNoteLength);
+    TerminalNote[TerminalNoteLength++] = '\n';
+}
+
 void NoteFileFailure(std::string_view fileName, std::string_view reason)
 {
     std::size_t& n = FileNoteLength;
@@ -74,7 +83,8 @@ std::string_view ClosingNotes()
     NotesLength = 0;
     Append({FileNote.data(), FileNoteLength}, Notes.data(), Notes.size(), NotesLength);
     Append({RunNote.data(), RunNoteLength}, Notes.data(), Notes.size(), NotesLength);
+    Append({TerminalNote.data(), TerminalNoteLength}, Notes.data(), Notes.size(), NotesLength);
     return {Notes.data(), NotesLength};
 }
 
-void ClearClosingNotes() { FolderLength = RunNoteLength = FileNoteLength = 0; }
+void ClearClosingNotes() { FolderLength = RunNoteLength = FileNoteLength = TerminalNoteLength = 0; }

@@ -13,6 +13,8 @@ std::string_view IssueFolder();
 
 // A line said on every way out.
 void SetRunNote(std::string_view line);
+// A line about the terminal (its type ran as another), said on every way out.
+void SetTerminalNote(std::string_view line);
 // The file a run-time error stopped at, and why.
 void NoteFileFailure(std::string_view fileName, std::string_view reason);
 

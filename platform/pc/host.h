@@ -5,6 +5,7 @@
 
 #include "platform/pc/video_adapter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -66,6 +67,15 @@ void HostWaitForInput(std::int64_t timeoutMs);
 // shows while it goes on. A fast step costs a clock read.
 void HostBusy();
 constexpr std::int64_t BusyShowMs = 100;
+
+// Runs Call (Context), system calls that may block for long (an open or a
+// read on a slow or network disk), so that the display is brought up to
+// date as HostBusy does and the ways out act meanwhile, however long a single
+// call takes. Context is one plain value of Size bytes, with no pointer out
+// of it, and Call touches nothing else: it may run on a copy, in a process of
+// its own, whose descriptors are its own. Returns when Call has: true, or
+// false when it could not be made (the helper that makes it is gone).
+bool HostBlockingCall(void (*call)(void* context), void* context, std::size_t size);
 
 // Milliseconds on a monotonic clock.
 std::int64_t HostNowMs();

@@ -74,8 +74,9 @@ ColourWay ChooseColourWay(const TerminalCapabilities& caps, const char* term, in
 {
     if (!caps.Colour || wishes.TerminalPalette) return ColourWay::TerminalPalette;
     if (DeclaresDirectColour(term, wishes)) return ColourWay::Direct;
-    if (colours >= 256 && caps.Foreground.Present && caps.Background.Present) return ColourWay::Cube;
-    if (std::string_view(term).starts_with("linux")) return ColourWay::ConsolePalette;
+    if ((colours >= 256 && caps.Foreground.Present && caps.Background.Present) || wishes.IndexedColour)
+        return ColourWay::Cube;
+    if (std::string_view(term).starts_with("linux") && wishes.LinuxConsole) return ColourWay::ConsolePalette;
     return ColourWay::TerminalPalette;
 }
 
@@ -94,7 +95,10 @@ Sequence ExpandColour(const TerminalCapabilities& caps, int colour, bool fore)
     switch (caps.Way) {
     // The standard SGR form: direct-colour entries' own setaf varies, and some use colons.
     case ColourWay::Direct: return Printed("\x1b[%d;2;%d;%d;%dm", fore ? 38 : 48, rgb.Red, rgb.Green, rgb.Blue);
-    case ColourWay::Cube: return Expand(fore ? caps.Foreground : caps.Background, 1, CubeIndex[colour]);
+    case ColourWay::Cube:
+        // An entry of eight colours cannot name the cube's: the standard SGR form can.
+        if (!caps.EntryHasCube) return Printed("\x1b[%d;5;%dm", fore ? 38 : 48, CubeIndex[colour]);
+        return Expand(fore ? caps.Foreground : caps.Background, 1, CubeIndex[colour]);
     case ColourWay::ConsolePalette:
         return Printed("\x1b[%dm", (!fore ? 40 : colour >= 8 ? 90 : 30) + IbmToAnsi[colour & 7]);
     case ColourWay::TerminalPalette: break;
@@ -174,6 +178,7 @@ TerminalCapabilities ReadTerminalCapabilities(const char* name, const ColourWish
                                (caps.IbmForeground.Present && caps.IbmBackground.Present);
     caps.Colour = colours >= 8 && pairs >= 0 && canSetColours && !wishes.NoColour;
     caps.SixteenColours = caps.Colour && colours >= 16 && pairs >= 16 * 8;
+    caps.EntryHasCube = colours >= 256 && caps.Foreground.Present && caps.Background.Present;
     caps.Way = ChooseColourWay(caps, name, colours, wishes);
     caps.Looks = !caps.Colour                                                     ? CellColours::Monochrome
                  : caps.Way == ColourWay::TerminalPalette && !caps.SixteenColours ? CellColours::EightAndBold

@@ -42,6 +42,8 @@ struct ColourWishes {
     bool TerminalPalette = false; // the terminal's own sixteen, even where exact ones are to be had
     bool NoColour = false;        // NO_COLOR: the monochrome display's look
     bool DirectColour = false;    // COLORTERM says 24-bit colour
+    bool LinuxConsole = false;    // the kernel says the terminal is one of its virtual consoles
+    bool IndexedColour = false;   // the terminal, asked, took a colour of the 256-colour palette
 };
 
 // The sequences that depend on where the page stands in the window.
@@ -97,6 +99,7 @@ struct TerminalCapabilities {
 
     bool Colour = false;
     bool SixteenColours = false; // bright foregrounds as colours, not bold
+    bool EntryHasCube = false;   // the entry's own setaf and setab reach the 256-colour palette
     ColourWay Way = ColourWay::TerminalPalette;
     CellColours Looks = CellColours::Monochrome;
 

@@ -1,6 +1,11 @@
 // The terminal host: the virtual PC's keyboard, clock, speaker and screen on
 // a real terminal. Signals are taken through a descriptor, not handlers, so
-// the one wait below sees keys, resizes and requests to stop alike.
+// the one wait below sees keys, resizes and requests to stop alike. System
+// calls that may block for long (a slow disk) run in a helper process while
+// this one waits as always: the program itself, the video memory and the
+// keyboard queue stay here. A thread would not do: a thread caught in a call
+// that a file system has taken on (FUSE, NFS) cannot be ended, and holds up
+// the end of its whole process until the call returns.
 #include "platform/pc/host.h"
 
 #include "platform/pc/console.h"
@@ -8,19 +13,27 @@
 #include "platform/pc/keyboard_queue.h"
 #include "platform/pc/mouse_driver.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_screen.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -34,6 +47,47 @@ std::int64_t LastInputCheck = 0;
 constexpr std::int64_t BusyInputCheckMs = 20;
 
 constexpr int ExitTerminalGone = 128 + SIGHUP;
+constexpr std::uint8_t CtrlCByte = 3;
+
+// Every signal that would end the program by default ends it through the
+// host, the terminal restored, with 128 + its number; SIGINT is Ctrl-Break.
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGXFSZ};
+
+// What came while the terminal took no output and nothing else could be
+// done: the keyboard's bytes, and the signals that do not end the program,
+// for the next wait to take.
+std::array<std::uint8_t, 4096> HeldBytes{};
+std::size_t HeldByteCount = 0;
+bool HeldResize = false, HeldContinue = false, HeldStop = false;
+
+// The answer to the colour question that had not come when the first screen
+// was drawn: watched for in what comes from the terminal, so that the way
+// out can wait a moment for it rather than leave it to the shell.
+// A terminal that answers at all does so within a round trip of a slow link;
+// one that has not by then never will, and the way out does not wait for it.
+bool ColourAnswerPending = false;
+ProbeReader LateAnswer;
+std::int64_t QuestionAsked = 0;
+constexpr std::int64_t LateAnswerWithinMs = 500;
+
+void WatchForLateAnswer(std::uint8_t byte)
+{
+    if (!ColourAnswerPending) return;
+    FeedProbeReader(LateAnswer, byte);
+    if (LateAnswer.Finished) ColourAnswerPending = false;
+}
+
+// The helper that runs the calls that may block, one at a time, on a copy
+// of their context in memory both processes share. Started at the first call.
+struct BlockingJob {
+    void (*Call)(void*) = nullptr;
+};
+constexpr std::size_t SharedContextSize = 64 * 1024;
+void* SharedContext = nullptr;
+int HelperSocket = -1;
+pid_t Helper = -1;
+bool HelperFailed = false;
 
 [[noreturn]] void Refuse(const char* why)
 {
@@ -51,6 +105,23 @@ void EnsureUtf8Locale()
 }
 
 void TakeInputs(const DecodedInputs& inputs, bool& happened);
+
+// Writes what fits now, and nothing if nothing does.
+void WriteIfRoom(int descriptor, std::string_view bytes)
+{
+    pollfd out{descriptor, POLLOUT, 0};
+    if (bytes.empty() || poll(&out, 1, 0) != 1 || !(out.revents & POLLOUT)) return;
+    [[maybe_unused]] const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+}
+
+// A way out while the terminal takes nothing: it cannot wait for the page.
+[[noreturn]] void EndWhileStalled(int code, std::string_view message)
+{
+    AbandonTerminalScreen();
+    WriteIfRoom(STDOUT_FILENO, message);
+    WriteIfRoom(STDERR_FILENO, ClosingNotes());
+    _exit(code);
+}
 
 void Suspend()
 {
@@ -109,18 +180,39 @@ void TakeInputs(const DecodedInputs& inputs, bool& happened)
     }
 }
 
+void TakeSignal(int signal)
+{
+    switch (signal) {
+    case SIGWINCH: TerminalScreenResized(); break;
+    case SIGCONT: ResumeTerminalScreen(); break;
+    case SIGTSTP: Suspend(); break;
+    case SIGINT: CtrlBreak();
+    default: HostExit(128 + signal, {});
+    }
+}
+
 void TakeSignals(bool& happened)
 {
     signalfd_siginfo info;
     while (read(SignalDescriptor, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         happened = true;
-        switch (info.ssi_signo) {
-        case SIGWINCH: TerminalScreenResized(); break;
-        case SIGCONT: ResumeTerminalScreen(); break;
-        case SIGTSTP: Suspend(); break;
-        case SIGINT: CtrlBreak();
-        default: HostExit(128 + static_cast<int>(info.ssi_signo), {}); // SIGTERM, SIGHUP, SIGQUIT
-        }
+        TakeSignal(static_cast<int>(info.ssi_signo));
+    }
+}
+
+// What was held while the terminal took nothing, in the order it would have come.
+void TakeHeld(bool& happened)
+{
+    if (HeldStop || HeldContinue || HeldResize) happened = true;
+    if (std::exchange(HeldStop, false)) Suspend();
+    if (std::exchange(HeldContinue, false)) ResumeTerminalScreen();
+    if (std::exchange(HeldResize, false)) TerminalScreenResized();
+    if (HeldByteCount == 0) return;
+    const std::size_t count = std::exchange(HeldByteCount, 0);
+    const std::int64_t now = HostNowMs();
+    for (std::size_t i = 0; i < count; ++i) {
+        WatchForLateAnswer(HeldBytes[i]);
+        TakeInputs(FeedKeyDecoder(Decoder, HeldBytes[i], now), happened);
     }
 }
 
@@ -129,22 +221,168 @@ void TakeKeyboardBytes(std::int64_t now, bool& happened)
     unsigned char bytes[256];
     ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) HostExit(ExitTerminalGone, {});
-    for (ssize_t i = 0; i < got; ++i)
+    for (ssize_t i = 0; i < got; ++i) {
+        WatchForLateAnswer(bytes[i]);
         TakeInputs(FeedKeyDecoder(Decoder, bytes[i], now), happened);
+    }
+}
+
+// On the way out: a moment for an answer still on its way, which the shell
+// would otherwise read as typed. What else comes meanwhile goes with it.
+void SwallowLateAnswer()
+{
+    const std::int64_t deadline = QuestionAsked + LateAnswerWithinMs;
+    while (ColourAnswerPending) {
+        const std::int64_t now = HostNowMs();
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (now >= deadline || poll(&in, 1, static_cast<int>(deadline - now)) <= 0) return;
+        std::array<std::uint8_t, 256> bytes{};
+        const ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());
+        if (got <= 0) return;
+        for (ssize_t i = 0; i < got; ++i)
+            WatchForLateAnswer(bytes[static_cast<std::size_t>(i)]);
+    }
 }
 
 // Waits up to TimeoutMs (0: not at all) for keys, mouse reports or signals
-// and takes them; true when something came.
-bool TakeReadyInput(int timeoutMs)
+// and takes them; true when something came. Also watches Extra, where given,
+// and tells whether it became readable.
+bool TakeReadyInput(int timeoutMs, int extra = -1, bool* extraReady = nullptr)
 {
-    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalDescriptor, POLLIN, 0}};
-    const int ready = poll(watched, 2, timeoutMs);
     bool happened = false;
+    TakeHeld(happened);
+    pollfd watched[3] = {{STDIN_FILENO, POLLIN, 0}, {SignalDescriptor, POLLIN, 0}, {extra, POLLIN, 0}};
+    const int ready = poll(watched, extra >= 0 ? 3 : 2, happened ? 0 : timeoutMs);
     if (ready > 0) {
         if (watched[1].revents & POLLIN) TakeSignals(happened);
         if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) TakeKeyboardBytes(HostNowMs(), happened);
     }
+    if (extraReady != nullptr) *extraReady = ready > 0 && (watched[2].revents & POLLIN);
     return happened;
+}
+
+// ---- Calls that may block ------------------------------------------------------
+
+[[noreturn]] void ServeCalls(int socket)
+{
+    for (;;) {
+        BlockingJob job;
+        const ssize_t got = read(socket, &job, sizeof job);
+        if (got == 0 || (got < 0 && errno != EINTR)) _exit(0);
+        if (got != static_cast<ssize_t>(sizeof job)) continue;
+        job.Call(SharedContext);
+        const char done = 1;
+        while (write(socket, &done, 1) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+bool LoseHelper()
+{
+    close(HelperSocket);
+    HelperSocket = -1;
+    return false;
+}
+
+bool StartHelper()
+{
+    if (Helper > 0) return true;
+    if (HelperFailed) return false;
+    HelperFailed = true;
+    SharedContext = mmap(nullptr, SharedContextSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (SharedContext == MAP_FAILED) {
+        SharedContext = nullptr;
+        return false;
+    }
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) return false;
+    const pid_t parent = getpid();
+    const pid_t helper = fork();
+    if (helper < 0) {
+        close(sockets[0]);
+        close(sockets[1]);
+        return false;
+    }
+    if (helper == 0) {
+        // It ends with the reader, and holds neither the terminal nor the
+        // reader's other descriptors: a helper still caught in a call keeps
+        // no terminal window open. Its signals stay blocked.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(0);
+        const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            dup2(nothing, standard);
+        dup2(sockets[1], 3);
+        close_range(4, ~0U, 0);
+        ServeCalls(3);
+    }
+    close(sockets[1]);
+    HelperSocket = sockets[0];
+    Helper = helper;
+    HelperFailed = false;
+    return true;
+}
+
+void Hold(const ProbeStep& step)
+{
+    for (std::size_t i = 0; i < step.ReleasedLength && HeldByteCount < HeldBytes.size(); ++i)
+        HeldBytes[HeldByteCount++] = step.Released[i];
+}
+
+// The terminal is asked which colours it takes; its answer is taken out of
+// what comes from it, and what the user typed meanwhile waits for the key
+// decoder. An answer that comes after the wait is a control string or a
+// private sequence to the decoder, which drops it.
+void AskTerminalColours()
+{
+    if (!TerminalWantsColourQuestion()) return;
+    SendColourQuestion();
+    QuestionAsked = HostNowMs();
+    ProbeReader reader;
+    const std::int64_t deadline = HostNowMs() + ColourAnswerWaitMs;
+    while (!reader.Finished) {
+        const std::int64_t now = HostNowMs();
+        if (now >= deadline) break;
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalDescriptor, POLLIN, 0}};
+        if (poll(watched, 2, static_cast<int>(deadline - now)) <= 0) continue;
+        if (watched[1].revents & POLLIN) {
+            bool happened = false;
+            TakeSignals(happened);
+        }
+        if (!(watched[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        std::array<std::uint8_t, 256> bytes{};
+        const ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) HostExit(ExitTerminalGone, {});
+        for (ssize_t i = 0; i < got; ++i) {
+            const std::uint8_t byte = bytes[static_cast<std::size_t>(i)];
+            ProbeStep step;
+            if (reader.Finished) {
+                step.Released[step.ReleasedLength++] = byte;
+            } else {
+                step = FeedProbeReader(reader, byte);
+            }
+            Hold(step);
+        }
+    }
+    Hold(EndProbeReader(reader));
+    ColourAnswerPending = !reader.Finished;
+    TerminalColoursAnswered(reader.DirectTook, reader.IndexedTook);
+}
+
+// The start-up's moment for a small window to grow takes signals as every
+// other wait does; keys wait for the first key wait.
+void WaitForGrowth()
+{
+    const std::int64_t deadline = HostNowMs() + TerminalGrowthWaitMs;
+    while (TerminalGrowthPending()) {
+        const std::int64_t now = HostNowMs();
+        if (now >= deadline) return;
+        pollfd signals{SignalDescriptor, POLLIN, 0};
+        if (poll(&signals, 1, static_cast<int>(std::min<std::int64_t>(10, deadline - now))) > 0) {
+            bool happened = false;
+            TakeSignals(happened);
+        }
+    }
 }
 
 } // namespace
@@ -155,7 +393,9 @@ HostMachine HostStart(const HostOptions& options)
     EnsureUtf8Locale();
 
     sigemptyset(&HandledSignals);
-    for (int signal : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT})
+    for (int signal : {SIGWINCH, SIGTSTP, SIGCONT})
+        sigaddset(&HandledSignals, signal);
+    for (int signal : EndingSignals)
         sigaddset(&HandledSignals, signal);
     sigprocmask(SIG_BLOCK, &HandledSignals, nullptr);
     SignalDescriptor = signalfd(-1, &HandledSignals, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -168,6 +408,8 @@ HostMachine HostStart(const HostOptions& options)
         std::fprintf(stderr, "quirevale: %.*s\n", static_cast<int>(reason.size()), reason.data());
         std::exit(1);
     }
+    AskTerminalColours();
+    WaitForGrowth();
     ResetKeyDecoder(Decoder);
     LastWaitEnd = HostNowMs();
     return {opened == TerminalOpenResult::Colour ? DisplayAdapter::Vga : DisplayAdapter::Monochrome,
@@ -228,6 +470,78 @@ void HostBusy()
     LastWaitEnd = now;
 }
 
+bool HostBlockingCall(void (*call)(void*), void* context, std::size_t size)
+{
+    if (SignalDescriptor < 0 || size > SharedContextSize || (!StartHelper() && Helper < 0)) {
+        call(context);
+        return true;
+    }
+    // The descriptors are the helper's: once it is gone, no call can be made.
+    if (HelperSocket < 0) return false;
+    std::memcpy(SharedContext, context, size);
+    const BlockingJob job{call};
+    if (write(HelperSocket, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) return LoseHelper();
+    // The program waits here as in a key wait: keys go to the queue, the
+    // signals act, and a notice drawn before the call shows once the work has
+    // gone on for a while, however long the call itself takes.
+    bool shown = false;
+    for (;;) {
+        const std::int64_t dueIn = LastWaitEnd + BusyShowMs - HostNowMs();
+        bool done = false;
+        TakeReadyInput(shown ? -1 : static_cast<int>(std::max<std::int64_t>(dueIn, 0)), HelperSocket, &done);
+        if (done) {
+            char answer = 0;
+            if (read(HelperSocket, &answer, 1) != 1) return LoseHelper();
+            std::memcpy(context, SharedContext, size);
+            return true;
+        }
+        const std::int64_t now = HostNowMs();
+        if (!shown && now - LastWaitEnd >= BusyShowMs) {
+            PresentTerminalScreen();
+            LastWaitEnd = now;
+            shown = true;
+        }
+    }
+}
+
+bool WaitForTerminalRoom(int descriptor)
+{
+    for (;;) {
+        pollfd watched[3] = {{descriptor, POLLOUT, 0}, {SignalDescriptor, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        if (poll(watched, SignalDescriptor >= 0 ? 3 : 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+        if (watched[0].revents & POLLOUT) return true;
+        // Nothing else of the program can go on here: the signals that end
+        // it act at once, the others and the keys wait for the next wait.
+        signalfd_siginfo info;
+        while ((watched[1].revents & POLLIN) &&
+               read(SignalDescriptor, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            const int signal = static_cast<int>(info.ssi_signo);
+            if (signal == SIGWINCH)
+                HeldResize = true;
+            else if (signal == SIGCONT)
+                HeldContinue = true;
+            else if (signal == SIGTSTP)
+                HeldStop = true;
+            else
+                EndWhileStalled(signal == SIGINT ? 255 : 128 + signal, signal == SIGINT ? "^C\n" : "");
+        }
+        if (watched[2].revents & (POLLIN | POLLHUP | POLLERR)) {
+            std::array<std::uint8_t, 256> bytes{};
+            const ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());
+            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) EndWhileStalled(ExitTerminalGone, "");
+            for (ssize_t i = 0; i < got; ++i) {
+                if (bytes[static_cast<std::size_t>(i)] == CtrlCByte) EndWhileStalled(255, "^C\n");
+                // More than the keyboard buffer could keep is lost anyway.
+                if (HeldByteCount < HeldBytes.size()) HeldBytes[HeldByteCount++] = bytes[static_cast<std::size_t>(i)];
+            }
+        }
+    }
+}
+
 void HostToneOn(unsigned)
 {
     // A terminal has no tones: a tone that starts rings the bell once.
@@ -239,6 +553,7 @@ void HostToneOff() { ToneSounding = false; }
 
 void HostExit(int code, std::string_view message)
 {
+    if (code != ExitTerminalGone) SwallowLateAnswer();
     CloseTerminalScreen(code == 0 && message.empty() ? CursorAtClose::PageCursor : CursorAtClose::BelowPage);
     if (!message.empty()) {
         std::fwrite(message.data(), 1, message.size(), stdout);

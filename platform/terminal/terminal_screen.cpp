@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_screen.h"
 
+#include "platform/pc/exit_notes.h"
 #include "platform/pc/host.h"
 #include "platform/pc/vga_palette.h"
 #include "platform/pc/video_adapter.h"
@@ -7,6 +8,7 @@
 #include "platform/presenter/terminal_capabilities.h"
 #include "platform/presenter/update_planner.h"
 #include "platform/terminal/size_notice.h"
+#include "platform/terminal/terminal_probe.h"
 
 #include <algorithm>
 #include <array>
@@ -16,10 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
+#include <fcntl.h>
+#include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <term.h>
-#include <time.h>
+#include <termios.h>
 #include <unistd.h>
 
 // The presenter's life on the terminal: ncursesw takes the terminal over,
@@ -34,6 +39,9 @@ TerminalCapabilities Caps;
 ShownTerminal Shown;
 bool TerminalPaletteWanted = false;
 bool ConsolePaletteLoaded = false;
+// The entry curses is started with: TERM's own, or the one its name begins with.
+std::array<char, 256> EntryName{};
+ColourWishes Wishes;
 
 bool ShowingSizeNotice = false;
 bool MouseReporting = false;
@@ -45,16 +53,40 @@ constexpr std::string_view MouseReportsOff = "\x1b[?1006l\x1b[?1003l";
 
 bool TerminalGone = false;
 
+// The terminal's modes as the shell left them, set back without waiting for
+// the output to drain: a terminal that takes nothing would hold the program.
+termios ShellModes{};
+bool ShellModesKnown = false;
+
+// The page goes out through a description of the terminal of its own, opened
+// non-blocking: a terminal that takes nothing (a stalled link, a paused
+// client) then holds no write, and the host waits for room while it watches
+// for the ways out. The shell's own description stays as it was.
+int QuickOut = -1;
+
+void OpenQuickOut()
+{
+    struct stat terminal, reopened;
+    const char* name = ttyname(STDOUT_FILENO);
+    if (name == nullptr || fstat(STDOUT_FILENO, &terminal) != 0) return;
+    const int descriptor = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    if (fstat(descriptor, &reopened) != 0 || reopened.st_rdev != terminal.st_rdev) {
+        close(descriptor);
+        return;
+    }
+    QuickOut = descriptor;
+}
+
+int OutDescriptor() { return QuickOut >= 0 ? QuickOut : STDOUT_FILENO; }
+
 // A write that took nothing: true to try again once the terminal takes more
-// (EINTR, or EAGAIN on a terminal another program left non-blocking); a
-// terminal that is gone ends the program, as a hang-up does.
+// (EINTR, or EAGAIN); a terminal that is gone ends the program, as a hang-up
+// does.
 [[gnu::noinline]] bool TerminalTakesMore(ssize_t written)
 {
     if (written < 0 && errno == EINTR) return true;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd out{STDOUT_FILENO, POLLOUT, 0};
-        if (poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL))) return true;
-    }
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitForTerminalRoom(OutDescriptor())) return true;
     TerminalGone = true;
     HostExit(128 + SIGHUP, {});
 }
@@ -67,7 +99,7 @@ void WriteToTerminal(std::string_view bytes)
     fflush(stdout);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        const ssize_t written = write(OutDescriptor(), bytes.data() + done, bytes.size() - done);
         if (written > 0)
             done += static_cast<std::size_t>(written);
         else if (!TerminalTakesMore(written))
@@ -127,12 +159,17 @@ constexpr std::array<char, 16 * ConsoleEntryLength> ConsolePaletteLoad = [] {
     }
     return text;
 }();
-constexpr std::string_view ConsolePaletteReset = "\x1b]R";
+// The console ends each setting by itself; the string terminator after them
+// costs it nothing, and keeps what follows from any terminal that would take
+// them for the start of a string.
+constexpr std::string_view ConsolePaletteReset = "\x1b]R\x1b\\";
+constexpr std::string_view StringTerminator = "\x1b\\";
 
 void LoadConsolePalette()
 {
     if (Caps.Way != ColourWay::ConsolePalette || ConsolePaletteLoaded) return;
     WriteToTerminal({ConsolePaletteLoad.data(), ConsolePaletteLoad.size()});
+    WriteToTerminal(StringTerminator);
     ConsolePaletteLoaded = true;
 }
 
@@ -144,10 +181,20 @@ void RestoreConsolePalette()
     ConsolePaletteLoaded = false;
 }
 
+// The kernel answers this only for one of its own virtual consoles: a name
+// in TERM is no proof, and the palette sequences would be swallowed as the
+// start of a string elsewhere, with the text behind them.
+bool IsLinuxConsole(int descriptor)
+{
+    char type = 0;
+    return ioctl(descriptor, KDGKBTYPE, &type) == 0;
+}
+
 ColourWishes WishesFromEnvironment()
 {
     ColourWishes wishes;
     wishes.TerminalPalette = TerminalPaletteWanted;
+    wishes.LinuxConsole = IsLinuxConsole(STDOUT_FILENO);
     // NO_COLOR asks every program for its colourless look: here the monochrome display's.
     const char* noColour = std::getenv("NO_COLOR");
     wishes.NoColour = noColour != nullptr && *noColour != '\0';
@@ -158,6 +205,14 @@ ColourWishes WishesFromEnvironment()
 }
 
 // ---- Whole screen --------------------------------------------------------------
+
+// Curses would write these itself, on a descriptor that can block: they go
+// with the page's own bytes instead.
+void SendCursorVisibility(bool visible)
+{
+    PutCapability(Out, TerminfoString(visible ? "cnorm" : "civis"));
+    DrainOutput(Out);
+}
 
 // The terminal is curses' again: full scroll region, plain attributes.
 void HandBackToCurses()
@@ -181,7 +236,7 @@ void ShowSizeNotice()
     }
     DrainOutput(Out);
     ForgetShownTerminal(Shown);
-    curs_set(0);
+    SendCursorVisibility(false);
     ShowingSizeNotice = true;
 }
 
@@ -203,12 +258,17 @@ WindowSize SizeBefore, SizeAsked;
 bool SizeRequested = false;
 bool WindowGrown = false; // the terminal took the request
 
-bool TakesSizeRequest()
+bool Set(const char* variable)
 {
-    const char* term = std::getenv("TERM");
-    const char* tmux = std::getenv("TMUX");
-    return term != nullptr && std::strncmp(term, "xterm", 5) == 0 && (tmux == nullptr || *tmux == '\0');
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
 }
+
+// TERM inside them often names the terminal outside (term xterm-256color in
+// .screenrc); their own variables tell.
+bool InsideMultiplexer() { return Set("TMUX") || Set("STY"); }
+
+bool TakesSizeRequest() { return std::strncmp(EntryName.data(), "xterm", 5) == 0 && !InsideMultiplexer(); }
 
 void SendSizeRequest(WindowSize size)
 {
@@ -224,19 +284,13 @@ void AskToGrow()
     SizeAsked = {std::max(WindowColumns, TextColumns), std::max(WindowRows, TextRows)};
     SendSizeRequest(SizeAsked);
     SizeRequested = true;
-    // A terminal that takes it answers at once: a moment's wait spares the
-    // user a flash of the size notice before the page.
-    for (int waited = 0; waited < 150; waited += 10) {
-        winsize size{};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
-            (size.ws_col != WindowColumns || size.ws_row != WindowRows)) {
-            PickUpTerminalSize();
-            WindowGrown = WindowColumns == SizeAsked.Columns && WindowRows == SizeAsked.Rows;
-            return;
-        }
-        const timespec step{0, 10'000'000};
-        nanosleep(&step, nullptr);
-    }
+}
+
+// The modes as the shell had them, at once: waiting for the output to drain
+// would hold the program on a terminal that takes nothing.
+void SetShellModes()
+{
+    if (ShellModesKnown) tcsetattr(STDOUT_FILENO, TCSANOW, &ShellModes);
 }
 
 // Only the size the reader asked for is undone: one the user chose since stays.
@@ -244,6 +298,82 @@ void GiveBackSize()
 {
     if (WindowGrown && WindowColumns == SizeAsked.Columns && WindowRows == SizeAsked.Rows) SendSizeRequest(SizeBefore);
     SizeRequested = WindowGrown = false;
+}
+
+// ---- Which terminfo entry -------------------------------------------------------
+
+enum class EntryVerdict { Usable, Fallback, Unknown, CannotAddress, FallbackCannotAddress };
+
+// Whether the system knows Name and the entry can place the cursor; its
+// size, for a window that does not tell its own.
+EntryVerdict JudgeEntry(const char* name, int& entryRows, int& entryColumns)
+{
+    int setupError = 0;
+    if (setupterm(name, STDOUT_FILENO, &setupError) != OK) return EntryVerdict::Unknown;
+    const bool placesCursor = TerminfoString("cup") != nullptr;
+    entryRows = tigetnum("lines");
+    entryColumns = tigetnum("cols");
+    del_curterm(cur_term);
+    return placesCursor ? EntryVerdict::Usable : EntryVerdict::CannotAddress;
+}
+
+// An entry unknown here (xterm-16color without the extra entries) runs as
+// the one its name begins with, up to the first "-", where that is known.
+EntryVerdict ChooseEntry(const char* term, int& entryRows, int& entryColumns)
+{
+    const std::string_view name = term;
+    if (name.size() >= EntryName.size()) return EntryVerdict::Unknown;
+    std::memcpy(EntryName.data(), term, name.size() + 1);
+    const EntryVerdict own = JudgeEntry(term, entryRows, entryColumns);
+    const std::size_t dash = name.find('-');
+    if (own != EntryVerdict::Unknown || dash == 0 || dash == std::string_view::npos) return own;
+    EntryName[dash] = '\0';
+    switch (JudgeEntry(EntryName.data(), entryRows, entryColumns)) {
+    case EntryVerdict::Usable: return EntryVerdict::Fallback;
+    case EntryVerdict::CannotAddress: return EntryVerdict::FallbackCannotAddress;
+    default: return EntryVerdict::Unknown;
+    }
+}
+
+std::array<char, 1024> Refusal{};
+
+// One line: the value of TERM, shown safely, and a way out.
+std::string_view RefusalFor(const char* term, EntryVerdict verdict)
+{
+    std::size_t length = 0;
+    auto append = [&](std::string_view text) {
+        for (char c : text)
+            if (length < Refusal.size()) Refusal[length++] = c;
+    };
+    append("the terminal type \"");
+    AppendPrintable(term, Refusal.data(), Refusal.size(), length);
+    switch (verdict) {
+    case EntryVerdict::CannotAddress: append("\" in TERM cannot place the cursor"); break;
+    case EntryVerdict::FallbackCannotAddress:
+        append("\" in TERM is not known to this system, and \"");
+        AppendPrintable(EntryName.data(), Refusal.data(), Refusal.size(), length);
+        append("\" cannot place the cursor");
+        break;
+    default: append("\" in TERM is not known to this system"); break;
+    }
+    append("; try TERM=xterm-256color, or install the terminal's entry (on Debian: ncurses-term)");
+    return {Refusal.data(), length};
+}
+
+void NoteFallback(const char* term)
+{
+    std::array<char, 1024> note{};
+    std::size_t length = 0;
+    auto append = [&](std::string_view text) {
+        for (char c : text)
+            if (length < note.size()) note[length++] = c;
+    };
+    append("quirevale: the terminal type \"");
+    AppendPrintable(term, note.data(), note.size(), length);
+    append("\" in TERM is not known to this system; the reader ran as \"");
+    append(EntryName.data());
+    append("\"");
+    SetTerminalNote({note.data(), length});
 }
 
 } // namespace
@@ -254,23 +384,20 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
 {
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0') {
-        reason = "TERM is not set, so the terminal's capabilities are unknown";
+        reason = term == nullptr
+                     ? "TERM is not set, so the terminal's capabilities are unknown (try TERM=xterm-256color)"
+                     : "TERM is empty, so the terminal's capabilities are unknown (try TERM=xterm-256color)";
         return TerminalOpenResult::Unusable;
     }
     // The entry is judged before curses takes the terminal: even a terminal
     // that is then refused would get a byte from curses on its way out.
-    int setupError = 0;
-    if (setupterm(term, STDOUT_FILENO, &setupError) != OK) {
-        reason = "the terminal type in TERM is not known to this system";
+    int entryRows = 0, entryColumns = 0;
+    const EntryVerdict verdict = ChooseEntry(term, entryRows, entryColumns);
+    if (verdict != EntryVerdict::Usable && verdict != EntryVerdict::Fallback) {
+        reason = RefusalFor(term, verdict);
         return TerminalOpenResult::Unusable;
     }
-    const bool placesCursor = TerminfoString("cup") != nullptr;
-    const int entryRows = tigetnum("lines"), entryColumns = tigetnum("cols");
-    del_curterm(cur_term);
-    if (!placesCursor) {
-        reason = "the terminal in TERM cannot place the cursor";
-        return TerminalOpenResult::Unusable;
-    }
+    if (verdict == EntryVerdict::Fallback) NoteFallback(term);
     // The window's real size wins over LINES and COLUMNS left in the
     // environment by another window; curses is given at most 80x25 of it.
     if (!ReadWindowSize()) {
@@ -283,18 +410,19 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
     setenv("LINES", rowCount, 1);
     setenv("COLUMNS", columnCount, 1);
     use_env(TRUE);
-    Screen = newterm(nullptr, stdout, stdin);
+    ShellModesKnown = tcgetattr(STDOUT_FILENO, &ShellModes) == 0;
+    Screen = newterm(EntryName.data(), stdout, stdin);
     unsetenv("LINES");
     unsetenv("COLUMNS");
     if (Screen == nullptr) {
-        reason = "the terminal type in TERM is not known to this system";
+        reason = RefusalFor(term, EntryVerdict::Unknown);
         return TerminalOpenResult::Unusable;
     }
     if (TerminfoString("cup") == nullptr) {
         endwin();
         delscreen(Screen);
         Screen = nullptr;
-        reason = "the terminal in TERM cannot place the cursor";
+        reason = RefusalFor(term, EntryVerdict::CannotAddress);
         return TerminalOpenResult::Unusable;
     }
     raw();
@@ -302,7 +430,9 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
     nonl();
     keypad(stdscr, FALSE);
     intrflush(stdscr, FALSE);
-    Caps = ReadTerminalCapabilities(term, WishesFromEnvironment());
+    OpenQuickOut();
+    Wishes = WishesFromEnvironment();
+    Caps = ReadTerminalCapabilities(EntryName.data(), Wishes);
     PlacePage();
     // Lets curses send what it set up, so that nothing of it follows the page.
     refresh();
@@ -312,6 +442,43 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
     // than the window's: the first update sets the whole window's.
     ForgetShownTerminal(Shown);
     return Caps.Colour ? TerminalOpenResult::Colour : TerminalOpenResult::Monochrome;
+}
+
+bool TerminalWantsColourQuestion()
+{
+    if (Screen == nullptr || !Caps.Colour || Wishes.TerminalPalette || Wishes.NoColour) return false;
+    if (Caps.Way == ColourWay::Direct || Caps.Way == ColourWay::ConsolePalette) return false;
+    // tmux and GNU screen would pass the question on or garble it: what
+    // they declare stands. TERM=linux keeps the sixteen colours.
+    const std::string_view entry = EntryName.data();
+    if (InsideMultiplexer() || entry.starts_with("tmux") || entry.starts_with("screen") || entry.starts_with("linux"))
+        return false;
+    return true;
+}
+
+void SendColourQuestion() { WriteToTerminal(ColourQuestion); }
+
+void TerminalColoursAnswered(bool direct, bool indexed)
+{
+    if (Screen == nullptr || (!direct && (!indexed || Caps.Way == ColourWay::Cube))) return;
+    ColourWishes answered = Wishes;
+    answered.DirectColour = direct;
+    answered.IndexedColour = indexed;
+    Caps = ReadTerminalCapabilities(EntryName.data(), answered);
+    PlacePage();
+    ForgetShownTerminal(Shown);
+}
+
+bool TerminalGrowthPending()
+{
+    if (!SizeRequested || WindowGrown) return false;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && (size.ws_col != WindowColumns || size.ws_row != WindowRows)) {
+        PickUpTerminalSize();
+        ForgetShownTerminal(Shown);
+    }
+    WindowGrown = WindowColumns == SizeAsked.Columns && WindowRows == SizeAsked.Rows;
+    return !WindowGrown;
 }
 
 void PresentTerminalScreen()
@@ -338,7 +505,7 @@ void PresentTerminalScreen()
 
     const int visibility = CursorHidden() ? 0 : 1;
     if (visibility == 0 && Shown.Visibility != 0) {
-        curs_set(0);
+        SendCursorVisibility(false);
         Shown.Visibility = 0;
     }
     PageToShow page{VisibleTextPage(), visibility == 1, 0, 0};
@@ -350,7 +517,7 @@ void PresentTerminalScreen()
     PlanUpdate(Shown, page, Caps, Window, Out);
     DrainOutput(Out); // nothing to send: not a byte goes out
     if (visibility == 1 && Shown.Visibility != 1) {
-        curs_set(1);
+        SendCursorVisibility(true);
         Shown.Visibility = 1;
     }
 }
@@ -370,6 +537,7 @@ void SuspendTerminalScreen()
     if (Screen == nullptr) return;
     SetTerminalMouseReporting(false);
     HandBackToCurses();
+    SendCursorVisibility(true);
     RestoreConsolePalette();
     endwin();
 }
@@ -415,8 +583,31 @@ void CloseTerminalScreen(CursorAtClose cursor)
     DrainOutput(Out);
     RestoreConsolePalette();
     GiveBackSize();
-    reset_shell_mode();
+    SetShellModes();
     delscreen(Screen);
+    Screen = nullptr;
+    if (QuickOut >= 0) close(QuickOut);
+    QuickOut = -1;
+}
+
+void AbandonTerminalScreen()
+{
+    if (Screen == nullptr) return;
+    // What fits goes: the modes off, the main screen back; the rest of a page
+    // the terminal never took stays untaken.
+    std::array<char, 512> restore{};
+    ByteOutput out{restore.data(), restore.size(), 0, 0, nullptr};
+    if (MouseReporting) PutBytes(out, MouseReportsOff);
+    PutCapability(out, TerminfoString("sgr0"));
+    PutCapability(out, TerminfoString("op"));
+    PutCapability(out, TerminfoString("cnorm"));
+    PutCapability(out, TerminfoString("rmkx"));
+    PutCapability(out, TerminfoString("rmcup"));
+    if (ConsolePaletteLoaded) PutBytes(out, ConsolePaletteReset);
+    if (QuickOut >= 0 && out.Length <= restore.size()) {
+        [[maybe_unused]] const ssize_t sent = write(QuickOut, restore.data(), out.Length);
+    }
+    SetShellModes();
     Screen = nullptr;
 }
 
@@ -430,7 +621,10 @@ void TerminalPageOrigin(int& row, int& column)
 
 void RingTerminalBell()
 {
-    if (Screen != nullptr) beep();
+    if (Screen == nullptr) return;
+    const char* bellText = TerminfoString("bel");
+    PutCapability(Out, bellText != nullptr ? bellText : "\a");
+    DrainOutput(Out);
 }
 
 bool TerminalReportsMouse() { return Screen != nullptr && TerminfoString("kmous") != nullptr; }

@@ -23,6 +23,27 @@ void ResumeTerminalScreen();
 // page's cursor or on the line below the page.
 enum class CursorAtClose { PageCursor, BelowPage };
 void CloseTerminalScreen(CursorAtClose cursor);
+// On the way out while the terminal takes nothing: what can be sent without
+// waiting is sent, and the terminal's modes are set back as they were.
+void AbandonTerminalScreen();
+// Provided by the host: waits until Descriptor, the terminal, takes more
+// output, while it watches for the ways out (which end the program from
+// there). False when the terminal is gone.
+bool WaitForTerminalRoom(int descriptor);
+// After a request that a small window grow: true while the window has not
+// yet the size asked for. The host waits a moment for it before the first
+// update, so that the size notice does not flash before the page.
+bool TerminalGrowthPending();
+constexpr int TerminalGrowthWaitMs = 500;
+// Whether the terminal is to be asked which colours it takes
+// (platform/terminal/terminal_probe.h): not where the user's wishes or the entry
+// decide already, nor inside tmux or GNU screen. The host sends the question,
+// reads the answer and passes on what it says.
+bool TerminalWantsColourQuestion();
+void SendColourQuestion();
+void TerminalColoursAnswered(bool direct, bool indexed);
+// The longest the first screen waits for the answer.
+constexpr int ColourAnswerWaitMs = 100;
 // While the window is too small for the page, the notice stands in its place
 // and the user's keys and mouse go nowhere.
 bool TerminalShowsSizeNotice();

@@ -174,6 +174,13 @@ void HostBusy()
     LastWaitEnd = HostNowMs();
 }
 
+// The browser's files are in memory: no call waits for long.
+bool HostBlockingCall(void (*call)(void*), void* context, std::size_t)
+{
+    call(context);
+    return true;
+}
+
 void HostToneOn(unsigned hertz) { PageTone(hertz); }
 
 void HostToneOff() { PageTone(0); }

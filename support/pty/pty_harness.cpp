@@ -25,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 extern char** environ;
 
@@ -255,6 +256,8 @@ const VTermScreenCallbacks ScreenCallbacks = {
 
 Session::Session(const LaunchOptions& options) : columns_(options.Columns), rows_(options.Rows)
 {
+    answers_ = options.Answers;
+    lateAnswerMs_ = options.LateAnswerMs;
     vterm_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vterm_, 1);
     vterm_output_set_callback(vterm_, &SessionCallbacks::Output, this);
@@ -466,6 +469,7 @@ void Session::Feed(const char* bytes, std::size_t length)
     output_.append(bytes, length);
     if (length > 0) lastOutputAt_ = Clock::now();
     WriteToScreen(bytes, length);
+    AnswerQueries();
     if (!altScreenLeftPending_) return;
     altScreenLeftPending_ = false;
     // Where in the stream the switch back happened: after the last leave
@@ -477,6 +481,35 @@ void Session::Feed(const char* bytes, std::size_t length)
             after = at + leave.size();
     }
     afterAltScreenOffset_ = after != std::string::npos ? after : chunkStart;
+}
+
+// The status requests since the last answer each read back what they follow
+// (ESC [ 38;2;1;2;3 m reads back as 38:2::1:2:3), then the attributes.
+void Session::AnswerQueries()
+{
+    if (answers_ == QueryAnswers::None) return;
+    for (;;) {
+        const std::size_t request = output_.find("\x1b[c", answeredUpTo_);
+        if (request == std::string::npos) return;
+        std::string answer;
+        for (std::size_t at = output_.find("\x1bP$qm", answeredUpTo_); at < request;
+             at = output_.find("\x1bP$qm", at + 1)) {
+            if (answers_ == QueryAnswers::DeviceAttributes) break;
+            const std::size_t pen = output_.rfind("\x1b[", at - 1);
+            std::string set = pen != std::string::npos ? output_.substr(pen + 2, at - pen - 3) : "";
+            if (set.starts_with("38;2;")) set = "38:2::" + set.substr(5);
+            std::replace(set.begin(), set.end(), ';', ':');
+            answer += "\x1bP1$r0;" + set + "m\x1b\\";
+        }
+        answer += "\x1b[?64;1;22c";
+        answeredUpTo_ = request + 3;
+        if (answers_ == QueryAnswers::LateDirectColour) {
+            lateAnswer_ += answer;
+            lateAnswerAt_ = Clock::now() + std::chrono::milliseconds(lateAnswerMs_);
+        } else {
+            SendBytes(answer);
+        }
+    }
 }
 
 void Session::WriteToScreen(const char* bytes, std::size_t length)
@@ -507,6 +540,15 @@ void Session::WriteToScreen(const char* bytes, std::size_t length)
 
 std::size_t Session::Pump(int waitMs)
 {
+    if (!lateAnswer_.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lateAnswerAt_ - Clock::now()).count();
+        if (left <= 0) {
+            const std::string answer = std::exchange(lateAnswer_, {});
+            SendBytes(answer);
+        } else {
+            waitMs = std::min(waitMs, static_cast<int>(left));
+        }
+    }
     pollfd fds[2] = {
         {.fd = outputClosed_ ? -1 : master_, .events = POLLIN, .revents = 0},
         {.fd = stderrPipe_, .events = POLLIN, .revents = 0},
@@ -664,6 +706,25 @@ int Session::WaitExit(int timeoutMs)
     if (stderrPipe_ >= 0) DrainStderr();
     return exitStatus_;
 }
+
+int Session::WaitExitUnread(int timeoutMs)
+{
+    const auto start = Clock::now();
+    while (child_ > 0 && !exited_) {
+        if (MillisecondsSince(start) >= timeoutMs) return StillRunning;
+        usleep(2000);
+        ReapChild();
+    }
+    return exitStatus_;
+}
+
+int Session::UnreadBytes() const
+{
+    int unread = 0;
+    return master_ >= 0 && ioctl(master_, FIONREAD, &unread) == 0 ? unread : 0;
+}
+
+bool Session::Modes(termios& modes) const { return master_ >= 0 && tcgetattr(master_, &modes) == 0; }
 
 Result Session::WaitStopped(int timeoutMs)
 {

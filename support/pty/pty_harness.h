@@ -12,6 +12,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <cstddef>
@@ -73,6 +74,16 @@ inline std::ostream& operator<<(std::ostream& out, const CursorPosition& at)
     return out << "column " << at.Column << " row " << at.Row;
 }
 
+// How the terminal answers a Device Attributes request (ESC [ c) and the
+// status requests (DECRQSS, ESC P $ q m ESC \) before it. libvterm's own
+// answers never reach the child; these scripted ones do, in one write.
+enum class QueryAnswers {
+    None,             // nothing at all, as by default
+    DeviceAttributes, // the attributes only, as a terminal that knows no status request
+    DirectColour,     // each status request read back as set, then the attributes
+    LateDirectColour, // the same, LateAnswerMs after the request
+};
+
 struct LaunchOptions {
     std::string Program;
     std::vector<std::string> Args; // argv[1..]; argv[0] is Program
@@ -112,6 +123,8 @@ struct LaunchOptions {
     // A stop of the program shows as a stop of the child (WaitStopped), and
     // Continue resumes it as the shell's fg would.
     bool JobControl = false;
+    QueryAnswers Answers = QueryAnswers::None;
+    int LateAnswerMs = 500;
 };
 
 enum class Key {
@@ -186,6 +199,13 @@ class Session {
     static constexpr int StillRunning = -1000;
     int WaitExit(int timeoutMs = 5000);
     bool Exited() const { return exited_; }
+    // As WaitExit, but reads nothing the child wrote meanwhile: the terminal
+    // takes no output. The unread output is read by a later wait.
+    int WaitExitUnread(int timeoutMs);
+    // What the child wrote that the terminal has not read yet, in bytes.
+    int UnreadBytes() const;
+    // The terminal's modes as they are now; false when they cannot be read.
+    bool Modes(termios& modes) const;
     // Call once the screen has settled: over the next IdleMs, with nothing
     // sent, the program must write no byte and use at most one clock tick of
     // CPU (utime + stime from /proc). Bytes and ticks are counted, not time,
@@ -275,6 +295,12 @@ class Session {
     bool linuxConsole_ = false; // some sequences are read as the Linux console reads them
     std::string heldBack_;      // the start of one, until the rest comes
     std::size_t afterAltScreenOffset_ = std::string::npos;
+    QueryAnswers answers_ = QueryAnswers::None;
+    int lateAnswerMs_ = 500;
+    std::size_t answeredUpTo_ = 0; // where the search for the next request goes on
+    std::string lateAnswer_;
+    Clock::time_point lateAnswerAt_{};
+    void AnswerQueries();
     std::string stderrText_;
     std::string startError_;
     Clock::time_point startedAt_{};

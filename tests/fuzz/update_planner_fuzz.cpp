@@ -18,7 +18,7 @@ struct Entry {
     ColourWishes Wishes;
 };
 
-constexpr std::array<Entry, 12> Entries = {{
+constexpr std::array<Entry, 13> Entries = {{
     {"xterm", {}},
     {"xterm-256color", {}},
     {"xterm-256color", {false, false, true}},
@@ -27,6 +27,7 @@ constexpr std::array<Entry, 12> Entries = {{
     {"screen", {}},
     {"tmux-256color", {}},
     {"linux", {}},
+    {"linux", {false, false, false, true}},
     {"vt100", {}},
     {"vt220", {}},
     {"ansi", {}},

@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, PlannerOnTerminal, ::testing::Values(
     EntryCase{"screen",                {},                  ""},
     EntryCase{"tmux-256color",         {},                  ""},
     EntryCase{"linux",                 {},                  ""},
+    EntryCase{"linux",                 {false, false, false, true}, "on the console"},
     EntryCase{"vt100",                 {},                  ""},
     EntryCase{"vt220",                 {},                  ""},
     EntryCase{"ansi",                  {},                  ""},

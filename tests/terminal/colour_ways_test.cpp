@@ -379,6 +379,7 @@ enum class Option { None, BeforeFolder, AfterFolder }; // --terminal-palette
 struct WayCase {
     const char* Name;
     const char* Term;
+    bool OnConsole;         // the kernel says the terminal is a virtual console
     const char* ColourTerm; // nullptr: unset
     Option TerminalPalette;
     bool NoColour;
@@ -389,7 +390,7 @@ struct WayCase {
 void PrintTo(const WayCase& c, std::ostream* os) { *os << c.Name; }
 
 // The reference: the terminal's own sixteen colours, as the reader has always sent them.
-constexpr WayCase Reference = {"Reference", "xterm-256color",    nullptr, Option::BeforeFolder,
+constexpr WayCase Reference = {"Reference", "xterm-256color",    false, nullptr, Option::BeforeFolder,
                                false,       ColourForm::Sixteen, false};
 
 class ColourWays : public ::testing::TestWithParam<WayCase> {
@@ -418,6 +419,10 @@ class ColourWays : public ::testing::TestWithParam<WayCase> {
     static Launch LaunchOf(const WayCase& c)
     {
         Launch run{c.Term, {}, {}, {}, c.Form};
+        if (c.OnConsole) {
+            run.Environment.emplace_back("LD_PRELOAD", CONSOLE_SHIM);
+            run.Environment.emplace_back("ASAN_OPTIONS", PreloadSanitizerOptions());
+        }
         if (c.ColourTerm != nullptr) run.Environment.emplace_back("COLORTERM", c.ColourTerm);
         if (c.NoColour) run.Environment.emplace_back("NO_COLOR", "1");
         if (c.TerminalPalette != Option::None)
@@ -473,20 +478,21 @@ TEST_P(ColourWays, ShowTheScreensInThePcColours)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminals, ColourWays, ::testing::Values(
-    WayCase{"TruecolorXterm",               "xterm",          "truecolor", Option::None,         false, ColourForm::Rgb,          false},
-    WayCase{"ColortermTwentyFourBit",       "xterm-256color", "24bit",     Option::None,         false, ColourForm::Rgb,          false},
-    WayCase{"EntryNamedDirect",             "qvltest-direct", nullptr,     Option::None,         false, ColourForm::Rgb,          false},
-    WayCase{"EntryDeclaringRgb",            "qvltest-rgb",    nullptr,     Option::None,         false, ColourForm::Rgb,          false},
-    WayCase{"TwoHundredFiftySixColours",    "xterm-256color", nullptr,     Option::None,         false, ColourForm::Cube,         false},
-    WayCase{"LinuxConsole",                 "linux",          nullptr,     Option::None,         false, ColourForm::Console,      true},
-    WayCase{"EightColours",                 "xterm",          nullptr,     Option::None,         false, ColourForm::EightAndBold, false},
-    WayCase{"OtherColortermValue",          "xterm",          "yes",       Option::None,         false, ColourForm::EightAndBold, false},
-    WayCase{"TerminalPaletteAfterTheFolder","xterm-256color", nullptr,     Option::AfterFolder,  false, ColourForm::Sixteen,      false},
-    WayCase{"TerminalPaletteOverTruecolor", "xterm-256color", "truecolor", Option::BeforeFolder, false, ColourForm::Sixteen,      false},
-    WayCase{"TerminalPaletteOnTheConsole",  "linux",          nullptr,     Option::AfterFolder,  false, ColourForm::EightAndBold, false},
-    WayCase{"NoColourOverTruecolor",        "xterm-256color", "truecolor", Option::None,         true,  ColourForm::None,         false},
-    WayCase{"NoColourOverTheOption",        "xterm-256color", nullptr,     Option::BeforeFolder, true,  ColourForm::None,         false},
-    WayCase{"NoColourOnTheConsole",         "linux",          nullptr,     Option::None,         true,  ColourForm::None,         false}
+    WayCase{"TruecolorXterm",                "xterm",          false, "truecolor", Option::None,         false, ColourForm::Rgb,          false},
+    WayCase{"ColortermTwentyFourBit",        "xterm-256color", false, "24bit",     Option::None,         false, ColourForm::Rgb,          false},
+    WayCase{"EntryNamedDirect",              "qvltest-direct", false, nullptr,     Option::None,         false, ColourForm::Rgb,          false},
+    WayCase{"EntryDeclaringRgb",             "qvltest-rgb",    false, nullptr,     Option::None,         false, ColourForm::Rgb,          false},
+    WayCase{"TwoHundredFiftySixColours",     "xterm-256color", false, nullptr,     Option::None,         false, ColourForm::Cube,         false},
+    WayCase{"LinuxConsole",                  "linux",          true,  nullptr,     Option::None,         false, ColourForm::Console,      true},
+    WayCase{"EightColours",                  "xterm",          false, nullptr,     Option::None,         false, ColourForm::EightAndBold, false},
+    WayCase{"OtherColortermValue",           "xterm",          false, "yes",       Option::None,         false, ColourForm::EightAndBold, false},
+    WayCase{"TerminalPaletteAfterTheFolder", "xterm-256color", false, nullptr,     Option::AfterFolder,  false, ColourForm::Sixteen,      false},
+    WayCase{"TerminalPaletteOverTruecolor",  "xterm-256color", false, "truecolor", Option::BeforeFolder, false, ColourForm::Sixteen,      false},
+    WayCase{"TerminalPaletteOnTheConsole",   "linux",          true,  nullptr,     Option::AfterFolder,  false, ColourForm::EightAndBold, false},
+    WayCase{"NoColourOverTruecolor",         "xterm-256color", false, "truecolor", Option::None,         true,  ColourForm::None,         false},
+    WayCase{"NoColourOverTheOption",         "xterm-256color", false, nullptr,     Option::BeforeFolder, true,  ColourForm::None,         false},
+    WayCase{"LinuxNameOutsideAConsole",      "linux",          false, nullptr,     Option::None,         false, ColourForm::EightAndBold, false},
+    WayCase{"NoColourOnTheConsole",          "linux",          true,  nullptr,     Option::None,         true,  ColourForm::None,         false}
 ), [](const ::testing::TestParamInfo<WayCase>& test) { return std::string(test.param.Name); });
 // clang-format on
 
@@ -516,7 +522,8 @@ TEST_P(ConsolePalette, IsGivenBackOnTheWayOut)
     LaunchOptions options;
     options.Program = QUIREVALE_BINARY;
     options.WorkingDirectory = directory.Path();
-    options.Environment = {{"TERM", "linux"}};
+    options.Environment = {
+        {"TERM", "linux"}, {"LD_PRELOAD", CONSOLE_SHIM}, {"ASAN_OPTIONS", PreloadSanitizerOptions()}};
     options.JobControl = c.Does == WayOut::CtrlZThenEsc;
     PtyTerminal term(options);
     ASSERT_TRUE(term.WaitForText(TitlePrompt));

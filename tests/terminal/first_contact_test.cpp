@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -384,8 +388,10 @@ TEST_P(GrowRequests, AskedOnlyOfXtermsAndUndoneOnlyIfTaken)
     const GrowCase& c = GetParam();
     LaunchOptions options = Options(c.Columns, c.Rows);
     options.Environment = c.Environment;
-    if (std::none_of(c.Environment.begin(), c.Environment.end(), [](const auto& v) { return v.first == "TMUX"; }))
-        options.UnsetEnvironment = {"TMUX"};
+    for (const char* multiplexer : {"TMUX", "STY"})
+        if (std::none_of(c.Environment.begin(), c.Environment.end(),
+                         [&](const auto& v) { return v.first == multiplexer; }))
+            options.UnsetEnvironment.push_back(multiplexer);
     PtyTerminal& term = Start(options);
     ASSERT_TRUE(term.WaitForText(NoticeWords));
     ASSERT_TRUE(term.WaitSettled());
@@ -413,8 +419,56 @@ INSTANTIATE_TEST_SUITE_P(Reader, GrowRequests, ::testing::Values(
     GrowCase{"XtermIgnoresIt",  {{"TERM", "xterm-256color"}}, 80, 24, "\x1b[8;25;80t", false, ""},
     GrowCase{"InsideTmux",      {{"TERM", "xterm-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, 80, 24, "", false, ""},
     GrowCase{"TmuxTerm",        {{"TERM", "tmux-256color"}},  80, 24, "", false, ""},
-    GrowCase{"GnuScreen",       {{"TERM", "screen"}},         80, 24, "", false, ""}
+    GrowCase{"GnuScreen",       {{"TERM", "screen"}},         80, 24, "", false, ""},
+    GrowCase{"InsideGnuScreen", {{"TERM", "xterm-256color"}, {"STY", "4242.pts-0.host"}}, 80, 24, "", false, ""}
 ), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
+
+} // namespace
+
+namespace {
+
+// A terminal that grows in two steps, first its columns, then its rows: the
+// reader draws nothing until the window has the size it asked for, so the
+// size notice never shows before the page.
+TEST_F(FirstContact, WindowThatGrowsInStepsShowsNoNoticeFirst)
+{
+    LaunchOptions options = Options(70, 24);
+    options.Environment = {{"TERM", "xterm"}};
+    options.UnsetEnvironment = {"TMUX", "STY"};
+    PtyTerminal& term = Start(options);
+    ASSERT_TRUE(
+        term.WaitFor([&] { return term.Output().find("\x1b[8;25;80t") != std::string::npos; }, "the request to grow"));
+    term.Resize(80, 24);
+    poll(nullptr, 0, 60);
+    term.Resize(80, 25);
+    ASSERT_TRUE(term.WaitForText(TitlePrompt));
+    EXPECT_EQ(term.Output().find(NoticeWords), std::string::npos) << "the size notice was drawn first";
+    term.SendKey(Key::CtrlC);
+    EXPECT_EQ(term.WaitExit(), 255);
+}
+
+// The moment the reader waits for a window to grow takes signals as every
+// other wait does: SIGTERM during it ends the reader at once.
+TEST_F(FirstContact, SignalDuringTheWaitForGrowthEndsAtOnce)
+{
+    LaunchOptions options = Options(80, 24);
+    options.Environment = {{"TERM", "xterm-256color"}};
+    options.UnsetEnvironment = {"TMUX", "STY"};
+    PtyTerminal& term = Start(options);
+    ASSERT_TRUE(
+        term.WaitFor([&] { return term.Output().find("\x1b[8;25;80t") != std::string::npos; }, "the request to grow"));
+    const auto sent = std::chrono::steady_clock::now();
+    term.Signal(SIGTERM);
+    EXPECT_EQ(term.WaitExitUnread(2000), 143);
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(tookMs, 300) << "ms from SIGTERM to the end, in a wait of up to half a second";
+#endif
+    term.WaitExit();
+    EXPECT_FALSE(term.AltScreen());
+    EXPECT_TRUE(term.CursorVisible());
+}
 
 } // namespace

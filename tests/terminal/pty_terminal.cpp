@@ -1,5 +1,9 @@
 #include "terminal/pty_terminal.h"
 
+#include "platform/terminal/terminal_probe.h"
+
+#include <cstdlib>
+
 namespace TerminalTest {
 
 ::testing::AssertionResult Checked(const Result& result)
@@ -55,6 +59,19 @@ int PtyTerminal::WaitExit(int timeoutMs)
 void ScratchDirectory::WriteFile(const std::string& name, const std::string& content) const
 {
     if (!ScratchFolder::WriteFile(name, content)) ADD_FAILURE() << "could not write " << Path() << "/" << name;
+}
+
+std::string PreloadSanitizerOptions()
+{
+    const char* given = std::getenv("ASAN_OPTIONS");
+    return (given != nullptr && *given != '\0' ? std::string(given) + ":" : "") + "verify_asan_link_order=0";
+}
+
+std::string WithoutColourQuestion(std::string output)
+{
+    const std::size_t at = output.find(ColourQuestion);
+    if (at != std::string::npos) output.erase(at, ColourQuestion.size());
+    return output;
 }
 
 } // namespace TerminalTest

@@ -41,6 +41,14 @@ class PtyTerminal : public Session {
     int WaitExit(int timeoutMs = 5000);
 };
 
+// ASAN_OPTIONS for a reader with a library preloaded: a sanitizer build
+// insists on its run-time coming first, which is harmless to waive here.
+std::string PreloadSanitizerOptions();
+
+// The reader's output without its question about the terminal's colours
+// (sent at start, beyond what any entry declares, and answered or not).
+std::string WithoutColourQuestion(std::string output);
+
 // A fresh empty directory for the reader to run in, removed with its
 // contents at scope end.
 class ScratchDirectory : public ScratchFolder {

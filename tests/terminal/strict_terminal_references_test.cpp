@@ -422,9 +422,11 @@ TEST_P(ReaderOutput, IsDeclaredAndShowsAsLibvtermShowsIt)
     PtyTerminal& term = session.Terminal();
     std::size_t fed = 0;
     bool differed = false;
+    // The colour question is the one thing sent beyond the entry, on purpose.
     const auto catchUp = [&] {
-        Strict::Feed(model, std::string_view(term.Output()).substr(fed));
-        fed = term.Output().size();
+        const std::string output = TerminalTest::WithoutColourQuestion(term.Output());
+        Strict::Feed(model, std::string_view(output).substr(fed));
+        fed = output.size();
     };
     const auto resize = [&](int columns, int rows) {
         catchUp();

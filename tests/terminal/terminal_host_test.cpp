@@ -256,6 +256,7 @@ struct RefusalCase {
     std::vector<std::string> Unset;
     bool StdinFromFile;
     bool StdoutToFile;
+    std::vector<std::string> Says; // each in the line on stderr
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
@@ -284,6 +285,8 @@ TEST_P(Refusals, ExitWithOneLineOnStderrAndLeaveTheTerminalAlone)
     ASSERT_GT(message.size(), std::string("quirevale: ").size()) << "a reason is given";
     EXPECT_TRUE(message.starts_with("quirevale: ")) << message;
     EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
+    for (const std::string& words : c.Says)
+        EXPECT_NE(message.find(words), std::string::npos) << "\"" << words << "\" not in: " << message;
     EXPECT_EQ(term.BytesReceived(), 0u) << "nothing reached the terminal: " << term.Output();
     EXPECT_FALSE(term.AltScreenEverEntered());
     EXPECT_EQ(term.RowText(1).substr(0, 11), "before-line");
@@ -294,12 +297,14 @@ TEST_P(Refusals, ExitWithOneLineOnStderrAndLeaveTheTerminalAlone)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Reader, Refusals, ::testing::Values(
-    RefusalCase{"TermUnset",        {},                             {"TERM"}, false, false},
-    RefusalCase{"TermEmpty",        {{"TERM", ""}},                 {},       false, false},
-    RefusalCase{"TermDumb",         {{"TERM", "dumb"}},             {},       false, false},
-    RefusalCase{"TermUnknown",      {{"TERM", "no-such-terminal"}}, {},       false, false},
-    RefusalCase{"StdinNotATerminal",  {},                           {},       true,  false},
-    RefusalCase{"StdoutNotATerminal", {},                           {},       false, true}
+    RefusalCase{"TermUnset",          {},                             {"TERM"}, false, false, {"TERM is not set", "TERM=xterm-256color"}},
+    RefusalCase{"TermEmpty",          {{"TERM", ""}},                 {},       false, false, {"TERM is empty", "TERM=xterm-256color"}},
+    RefusalCase{"TermDumb",           {{"TERM", "dumb"}},             {},       false, false, {"\"dumb\" in TERM cannot place the cursor", "TERM=xterm-256color"}},
+    RefusalCase{"TermUnknown",        {{"TERM", "no-such-terminal"}}, {},       false, false, {"\"no-such-terminal\" in TERM is not known", "TERM=xterm-256color", "ncurses-term"}},
+    RefusalCase{"PrefixCannotAddress",{{"TERM", "dumb-qvltest"}},     {},       false, false, {"\"dumb-qvltest\" in TERM is not known", "\"dumb\" cannot place the cursor"}},
+    RefusalCase{"TermControlBytes",   {{"TERM", "qvl\x1b]0;x\a"}},    {},       false, false, {"\"qvl\\x1b]0;x\\x07\" in TERM"}},
+    RefusalCase{"StdinNotATerminal",  {},                             {},       true,  false, {"must be a terminal"}},
+    RefusalCase{"StdoutNotATerminal", {},                             {},       false, true,  {"must be a terminal"}}
 ), [](const auto& test) { return std::string(test.param.Name); });
 // clang-format on
 

@@ -224,7 +224,7 @@ class TerminalScreen : public ::testing::Test {
         EXPECT_EQ(term.TitleChanges(), 0) << "title set to \"" << term.Title() << "\"";
         EXPECT_FALSE(term.ReverseVideo());
         EXPECT_EQ(term.RowText(1).substr(0, 11), "$ quirevale") << term.Dump();
-        output_ = term.Output();
+        output_ = WithoutColourQuestion(term.Output());
         bells_ = term.BellCount();
     }
 

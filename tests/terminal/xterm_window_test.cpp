@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -220,6 +221,10 @@ TEST_P(XtermWindow, GrowsForThePageAndGivesTheSizeBack)
         << "wanted " << c.WhileReading << " showing \"" << c.Shown << "\", the tty is " << seen.back();
     for (const Size& size : seen)
         EXPECT_TRUE(size == c.Start || size == c.WhileReading) << "the tty was " << size << " on the way";
+    // A window that grows shows the page only: no notice flashes before it.
+    if (std::string(c.Shown) == Title) {
+        EXPECT_EQ(output().find(SizeNotice), std::string::npos) << "the size notice was drawn";
+    }
 
     if (c.Chosen != Size{}) {
         const std::string request = SizeRequest(c.Chosen);
@@ -269,3 +274,101 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WindowCase>& test) { return std::string(test.param.Name); });
 
 } // namespace
+
+// ---- The colours stock xterm takes ------------------------------------------------
+
+namespace {
+
+struct Rgb {
+    int Red = -1, Green = -1, Blue = -1;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) { return out << c.Red << "," << c.Green << "," << c.Blue; }
+
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// One pixel of an X window dump (xwd) of a true-colour screen.
+Rgb PixelOf(const std::string& dump, int x, int y)
+{
+    if (dump.size() < 100) return {};
+    const std::uint32_t headerSize = BigEndian(dump, 0), width = BigEndian(dump, 16), height = BigEndian(dump, 20);
+    const std::uint32_t byteOrder = BigEndian(dump, 28), bitsPerPixel = BigEndian(dump, 44);
+    const std::uint32_t bytesPerLine = BigEndian(dump, 48), colours = BigEndian(dump, 76);
+    if (bitsPerPixel != 32 || x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= width ||
+        static_cast<std::uint32_t>(y) >= height)
+        return {};
+    const std::size_t at =
+        headerSize + colours * 12 + static_cast<std::size_t>(y) * bytesPerLine + static_cast<std::size_t>(x) * 4;
+    if (at + 4 > dump.size()) return {};
+    std::uint32_t pixel = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto byte = static_cast<unsigned char>(dump[at + static_cast<std::size_t>(byteOrder == 0 ? 3 - i : i)]);
+        pixel = pixel << 8 | byte;
+    }
+    return {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF), static_cast<int>(pixel & 0xFF)};
+}
+
+} // namespace
+
+// Debian's xterm with TERM=xterm declares eight colours and no COLORTERM;
+// asked, it takes 24-bit colour, and the article window is the PC's brown,
+// not a yellow.
+TEST(XtermColours, StockXtermShowsThePcsBrown)
+{
+    for (const char* program : {"xterm", "Xvfb", "xdotool", "xwd"})
+        if (!OnPath(program)) GTEST_SKIP() << program << " is needed (Debian: xterm, xvfb, xdotool, x11-apps)";
+    ScratchDirectory scratch;
+    const std::string dir = scratch.Path();
+    const auto exists = [&](const char* name) { return access((dir + "/" + name).c_str(), F_OK) == 0; };
+    ASSERT_EQ(std::system((std::string(MAKE_MAGAZINE_BINARY) + " " + dir + "/issues >/dev/null").c_str()), 0);
+    scratch.WriteFile("run.sh", Script);
+
+    int display[2];
+    ASSERT_EQ(pipe2(display, O_CLOEXEC), 0);
+    Child xvfb({"Xvfb", "-displayfd", std::to_string(display[1]), "-nolisten", "tcp"}, {}, dir + "/xvfb.out",
+               display[1]);
+    close(display[1]);
+    std::string number;
+    fcntl(display[0], F_SETFL, O_NONBLOCK);
+    const bool gotDisplay = WaitUntil(In(2), [&] {
+        for (char byte; read(display[0], &byte, 1) == 1;)
+            number += byte;
+        return number.ends_with('\n');
+    });
+    close(display[0]);
+    ASSERT_TRUE(gotDisplay) << "Xvfb gave no display: " << ReadAll(dir + "/xvfb.out");
+    const std::string where = "DISPLAY=:" + number.substr(0, number.size() - 1);
+
+    // Cells of 6x13 pixels from the screen's corner: no border, no window manager.
+    Child xterm({"xterm", "-geometry", "80x25+0+0", "-b", "0", "-fn", "6x13", "-tn", "xterm", "-xrm",
+                 "XTerm*allowSendEvents: true", "-e", "sh", dir + "/run.sh", QUIREVALE_BINARY, dir + "/issues"},
+                {where, "PATH=" + SearchPath(), "HOME=" + dir, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}, dir + "/xterm.out");
+    ASSERT_TRUE(WaitUntil(In(3), [&] { return exists("pid"); }))
+        << "the reader did not start in xterm: " << ReadAll(dir + "/xterm.out");
+    const auto pixel = [&](int column, int row) {
+        std::system(("env " + where + " xwd -root -silent > " + dir + "/screen.xwd").c_str());
+        return PixelOf(ReadAll(dir + "/screen.xwd"), (column - 1) * 6 + 1, (row - 1) * 13 + 1);
+    };
+    const Rgb brown{170, 85, 0};
+    // The title's prompt is brown too: the page is up.
+    ASSERT_TRUE(WaitUntil(In(3), [&] { return pixel(28, 25) == brown; })) << "the title shows " << pixel(28, 25);
+    const std::string key = "env " + where + " xdotool search --class xterm | head -n 1 | xargs -I W env " + where +
+                            " xdotool type --window W b";
+    std::system(key.c_str());
+    // Inside the article window of issue 2's menu.
+    Rgb inside;
+    EXPECT_TRUE(WaitUntil(In(3), [&] { return (inside = pixel(40, 12)) == brown; }))
+        << "the article window shows " << inside << ", not the PC's brown";
+
+    kill(std::stoi(ReadAll(dir + "/pid")), SIGTERM);
+    EXPECT_TRUE(WaitUntil(In(2), [&] { return exists("status"); })) << "the reader did not end";
+    scratch.WriteFile("done", "");
+    EXPECT_TRUE(xterm.WaitEnded(In(1)));
+}
