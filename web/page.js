@@ -695,20 +695,15 @@ var QuirevalePage = (function () {
     });
   }
 
-  // The issue files among those picked. In a folder the ones nearest its top
-  // win, whatever their case; beside each other, the reader's own rule
-  // (the exact name first) picks among names that differ in case only.
+  // The issue files among those picked. Of a folder only those at its top,
+  // as the terminal reader reads a folder; among names that differ in case
+  // only, the reader's own rule (the exact name first) picks.
   async function takeFiles(list, fromFolder) {
-    const picked = list.filter((file) => IssueFileName.test(file.name));
     const depth = (file) => (file.webkitRelativePath || file.name).split('/').length;
-    const nearest = new Map();
-    for (const file of picked) {
-      const key = file.name.toLowerCase();
-      nearest.set(key, Math.min(nearest.has(key) ? nearest.get(key) : Infinity, depth(file)));
-    }
+    const picked = list.filter((file) => IssueFileName.test(file.name) && (!fromFolder || depth(file) <= 2));
     const chosen = new Map();
     for (const file of picked)
-      if (depth(file) === nearest.get(file.name.toLowerCase()) && !chosen.has(file.name)) chosen.set(file.name, file);
+      if (!chosen.has(file.name)) chosen.set(file.name, file);
     const read = [];
     try {
       for (const [name, file] of chosen) read.push({name: name, bytes: await readFile(file)});

@@ -11,7 +11,7 @@ With own-files, the issue files come from the page's file picker instead:
 one issue file, named in lower case, and a file that is none; after the
 program ends, "Start again" starts it afresh on the same files. With
 own-folder, from the folder picker: a folder with issue files at its top and
-in a folder inside it.
+in a folder inside it, of which only the top's count.
 
 Exits 77 (skipped) when Chromium or python3-websocket is missing."""
 
@@ -105,7 +105,8 @@ OWN_STEPS = [
 
 
 # A folder: issue 3 at its top, issue 4 only in a folder inside it, and an
-# older issue 3 there too, which the one at the top wins over.
+# older issue 3 there too. Only the top counts, as the terminal reader reads
+# a folder: issue 4 is missing.
 FOLDER_STEPS = [
     ("the title screen, on the folder's files", None, None),
     ("Space opens the selection menu", key("Space", " ", " "), "c:32"),
@@ -113,8 +114,8 @@ FOLDER_STEPS = [
     ("Enter shows its first entry, from the folder's top", key("Enter", "Enter", "\r"), "c:13"),
     ("Esc back to the menu", key("Escape", "Escape"), "c:27"),
     ("Esc back to the selection menu", key("Escape", "Escape"), "c:27"),
-    ("d opens issue 4's menu", key("KeyD", "d", "d"), "c:100"),
-    ("Enter shows its first entry, from the folder inside", key("Enter", "Enter", "\r"), "c:13"),
+    ("d: issue 4 is only in the folder inside, so it is missing", key("KeyD", "d", "d"), "c:100"),
+    ("e: so is issue 5", key("KeyE", "e", "e"), "c:101"),
 ]
 
 
@@ -130,8 +131,8 @@ def own_folder(page, tool, magazine, failures):
         for source, target in (("QVL-03.TXT", os.path.join(top, "qvl-03.TXT")),
                                ("QVL-02.TXT", os.path.join(inside, "QVL-03.TXT")),
                                ("QVL-04.TXT", os.path.join(inside, "QVL-04.TXT")),
-                               ("QVL-03.TXT", os.path.join(expected_folder, "QVL-03.TXT")),
-                               ("QVL-04.TXT", os.path.join(expected_folder, "QVL-04.TXT"))):
+                               ("QVL-05.TXT", os.path.join(inside, "qvl-05.txt")),
+                               ("QVL-03.TXT", os.path.join(expected_folder, "QVL-03.TXT"))):
             shutil.copyfile(os.path.join(magazine, source), target)
         expected, _, _ = headless_run(tool, expected_folder, FOLDER_STEPS)
         page.wait_idle()
