@@ -245,7 +245,7 @@ $(NODE_MODULES)/.package-lock.json: tests/package.json tests/package-lock.json
 	@command -v npm >/dev/null 2>&1 || { echo "Installing missing packages: npm"; \
 	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm; }
 	@echo "Installing the checkers from tests/package-lock.json"
-	@$(call quietly,$(BUILD)/npm.log,(cd tests && npm ci --no-audit --no-fund))
+	@$(call quietly,$(BUILD)/npm.log,(cd tests && npm ci --ignore-scripts --no-audit --no-fund))
 
 web: magazine
 	@missing=""; for p in $(WEB_PACKAGES); do \

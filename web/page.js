@@ -793,6 +793,8 @@ var QuirevalePage = (function () {
       event.currentTarget.blur();
       start();
     });
+    // Set here, as the markup's standard has no attribute for it.
+    document.getElementById('folder').webkitdirectory = true;
     for (const id of ['folder', 'files']) {
       const input = document.getElementById(id);
       input.addEventListener('change', () => {
