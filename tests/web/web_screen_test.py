@@ -6,7 +6,8 @@ headless host after the keys a user would press for it.
 
     web_screen_test.py WEB_BUILD HEADLESS_STEPS MAGAZINE MODE [AXE_SCRIPT | PICTURES]
 
-MODE is touch, phones, focus, addresses or accessibility. Exits 77
+MODE is touch, phones, focus, addresses, site (the exported site's links
+into the reader; the last argument names qvl) or accessibility. Exits 77
 (skipped) when Chromium, python3-websocket or the checker is missing."""
 
 import os
@@ -443,6 +444,31 @@ def accessibility(page, tool, magazine, failures, axe_script):
         failures.append("the accessibility tree holds none of the screen's text")
 
 
+def site(page, tool, magazine, failures, qvl, web_build):
+    """The exported site's links into the reader it carries, and back."""
+    import subprocess
+    with tempfile.TemporaryDirectory() as scratch:
+        folder = os.path.join(scratch, "site")
+        subprocess.run([qvl, "-C", magazine, "export", "html", folder, "--quiet"], check=True,
+                       env=dict(os.environ, QVL_WEB_READER=os.path.abspath(web_build)))
+        for start, steps in (("issue-02-07.html", ["c:98"] + [DOWN] * 6 + [ENTER]),
+                             ("issue-14-03.html", ["c:110", DOWN, DOWN, ENTER]), ("issue-05.html", ["c:101"])):
+            page.load("file://" + os.path.join(folder, start))
+            page.wait_for("document.readyState === 'complete'")
+            link = "document.querySelector('a[href^=\"quirevale.html\"]')"
+            if not page.evaluate("%s !== null && %s.textContent === 'Read on the PC screen'" % (link, link)):
+                failures.append("%s: no link to read it on the PC screen" % start)
+                continue
+            page.evaluate("%s.click()" % link)
+            page.wait_for("window.quirevale !== undefined && quirevale.titleMs() !== null")
+            page.wait_idle()
+            difference = first_difference(page.cells(), headless_cells(tool, magazine, steps))
+            if difference:
+                failures.append("%s's link: %s\n%s" % (start, difference, dump(page.cells())))
+            if not page.evaluate("document.querySelector('header a[href=\"index.html\"]') !== null"):
+                failures.append("the reader in the site has no link back to its index")
+
+
 def main():
     web_build, tool, magazine, mode = sys.argv[1:5]
     extra = sys.argv[5] if len(sys.argv) > 5 else None
@@ -463,6 +489,8 @@ def main():
             focus(page, tool, magazine, failures)
         elif mode == "addresses":
             addresses(page, tool, magazine, failures, html)
+        elif mode == "site":
+            site(page, tool, magazine, failures, extra, web_build)
         elif mode == "accessibility":
             accessibility(page, tool, magazine, failures, extra)
         errors = [line for line in page.console if line.startswith("exception")]

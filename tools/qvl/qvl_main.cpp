@@ -9,6 +9,7 @@
 #include "tools/qvl/screenshot.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -181,6 +182,12 @@ const Command* FindCommand(std::string_view name)
 
 void EnterFolder(const std::string& folder)
 {
+    // A web reader's folder named from where the user stands stays that folder.
+    if (const char* reader = std::getenv("QVL_WEB_READER"); reader != nullptr && *reader != '\0' && *reader != '/') {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(reader, error);
+        if (!error) setenv("QVL_WEB_READER", absolute.c_str(), 1);
+    }
     if (chdir(folder.c_str()) == 0) return;
     const int error = errno;
     if (error == ENOENT) throw CommandFailure{"no folder " + folder};
