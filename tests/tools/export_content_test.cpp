@@ -8,6 +8,7 @@
 #include "app/issue_themes.h"
 #include "app/issues/all_issues.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -223,7 +224,11 @@ TEST(SampleSite, SearchIndexIsPlainAsciiAndNamesEveryArticle)
     for (unsigned char c : index)
         ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F && c != '<' && c != '>')) << int(c);
     EXPECT_NE(index.find("window.QuirevaleSearch = {"), std::string::npos);
-    EXPECT_NE(index.find("[\"issue-02-03.html\",2,3,\"What's News\",\"Quirevale #2 - Winter Classics\"]"),
+    // Each article with its lines as its page shows them.
+    const std::string opening = QvlReadText(2, 3).substr(0, QvlReadText(2, 3).find('\n'));
+    ASSERT_TRUE(std::all_of(opening.begin(), opening.end(), [](char c) { return c >= ' ' && c < 0x7F && c != '"'; }));
+    EXPECT_NE(index.find("[\"issue-02-03.html\",2,3,\"What's News\",\"Quirevale #2 - Winter Classics\",[\"" + opening +
+                         "\","),
               std::string::npos);
     EXPECT_NE(index.find("[\"bj\\u00F6rn\",["), std::string::npos); // Björn, found as bjorn too
     EXPECT_EQ(Count(index, ".html\","), EntryCount());

@@ -5,6 +5,7 @@
 #include "tools/qvl/search_index.h"
 #include "tools/qvl/text_output.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -88,6 +89,8 @@ pre.article { background: var(--text-paper); color: var(--text-ink); font-family
 .search button { font: inherit; padding: 0.25rem 0.8rem; color: var(--head-ink); background: var(--head-paper);
   border: 2px solid var(--frame); }
 .results ol { padding-left: 2.5rem; }
+.results .line { display: block; white-space: pre-wrap; margin: 0.2rem 0 0.5rem; }
+.results mark { background: var(--menu-ink); color: var(--page); }
 .note { font-style: italic; }
 .reader { margin: 0.75rem 0; text-align: center; }
 @media (min-width: 40rem) {
@@ -137,14 +140,18 @@ std::string ReaderAddress(int issue, int entry)
     return "#issue=" + std::to_string(issue) + (entry ? "&article=" + std::to_string(entry) : "");
 }
 
-// The first line of the article that holds more than spaces, for its description.
+// The article's first line of words other than its title, for its description.
 std::string OpeningLine(const ExportedArticle& article)
 {
+    const std::string title = Utf8FromCp437(article.Title);
     for (const std::string& line : article.Lines) {
         const std::string text = Utf8FromCp437(line);
         const std::size_t first = text.find_first_not_of(' ');
         if (first == std::string::npos) continue;
-        return text.substr(first, text.find_last_not_of(' ') - first + 1);
+        const std::string words = text.substr(first, text.find_last_not_of(' ') - first + 1);
+        const bool lettered = std::any_of(words.begin(), words.end(),
+                                          [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+        if (lettered && words != title) return words;
     }
     return "";
 }
@@ -179,14 +186,15 @@ std::string IndexPage(const ExportedMagazine& magazine, bool withReader)
     std::string body = "<header class=\"bar\"><h1>" + Text(magazine.Name) + "</h1></header>\n<main>\n";
     body += "<p class=\"picture\"><img src=\"" + std::string(TitleScreenFile) +
             "\" width=\"800\" height=\"500\" alt=\"" + Text(TitleScreenAlt) + "\"></p>\n";
-    body += "<form id=\"search\" class=\"search\" action=\"index.html\" method=\"get\" role=\"search\" hidden>\n"
-            "<label for=\"search-words\">Find the articles that hold every word:</label>\n"
-            "<input type=\"search\" id=\"search-words\" name=\"q\" autocomplete=\"off\" spellcheck=\"false\">\n"
-            "<button type=\"submit\">Search</button>\n</form>\n"
-            "<noscript><p class=\"note\">Searching needs scripts; every article is linked from its issue "
-            "below.</p></noscript>\n"
-            "<section id=\"results\" class=\"results\" aria-live=\"polite\" hidden>\n<h2>Found</h2>\n"
-            "<p id=\"results-summary\"></p>\n<ol id=\"results-list\"></ol>\n</section>\n";
+    body +=
+        "<form id=\"search\" class=\"search\" action=\"index.html\" method=\"get\" role=\"search\" hidden>\n"
+        "<label for=\"search-words\">Find the articles that hold every word, or a \u201Cquoted phrase\u201D:</label>\n"
+        "<input type=\"search\" id=\"search-words\" name=\"q\" autocomplete=\"off\" spellcheck=\"false\">\n"
+        "<button type=\"submit\">Search</button>\n</form>\n"
+        "<noscript><p class=\"note\">Searching needs scripts; every article is linked from its issue "
+        "below.</p></noscript>\n"
+        "<section id=\"results\" class=\"results\" aria-live=\"polite\" hidden>\n<h2>Found</h2>\n"
+        "<p id=\"results-summary\"></p>\n<ol id=\"results-list\"></ol>\n</section>\n";
     body += "<section class=\"frame\" aria-labelledby=\"issues-heading\">\n<h2 id=\"issues-heading\" class=\"bar\">" +
             Text(magazine.Name) + " Magazine Selection</h2>\n<ol class=\"issues\">\n";
     for (const ExportedIssue& issue : magazine.Issues) {
