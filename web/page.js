@@ -654,11 +654,13 @@ var QuirevalePage = (function () {
   // Shift-Tab stays the PC's key.
   function tabLeaves(event) { return event.code === 'Tab' && !event.shiftKey && !event.ctrlKey && !event.altKey; }
 
+  // The page's main part goes full screen, so that its keys and this
+  // button stay at hand.
   function toggleFullScreen() {
-    const screen = document.getElementById('screen');
+    const part = document.querySelector('main');
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (screen.requestFullscreen) screen.requestFullscreen().catch(() => {});
-    screen.focus({preventScroll: true});
+    else if (part.requestFullscreen) part.requestFullscreen().catch(() => {});
+    document.getElementById('screen').focus({preventScroll: true});
   }
 
   function fullScreenChanged() {

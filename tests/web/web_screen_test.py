@@ -305,6 +305,14 @@ def focus(page, tool, magazine, failures):
         failures.append("Shift-Tab in the screen: %s" % difference)
     if page.evaluate(active) != "screen":
         failures.append("Shift-Tab in the screen moved the focus to %r" % page.evaluate(active))
+    # The full-screen button shows the screen alone, through the Fullscreen API.
+    for wanted in ("MAIN", None):
+        x, y = page.evaluate("(() => { const b = document.getElementById('full-screen').getBoundingClientRect();"
+                             " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+        page.mouse("mousePressed", x, y, "left", 1)
+        page.mouse("mouseReleased", x, y, "left", 0)
+        page.wait_for("(document.fullscreenElement ? document.fullscreenElement.tagName : null) === %s" % (
+            "'MAIN'" if wanted else "null"))
     legend = page.evaluate("document.querySelector('.legend').textContent")
     if "Tab" not in legend:
         failures.append("the legend does not say what Tab does")
