@@ -468,6 +468,8 @@ var QuirevalePage = (function () {
   }
 
   function tapAt(cell) {
+    // The keys of the last tap first, so that this one counts from where they lead.
+    if (pendingKeys.length) return;
     const column = cell[0], row = cell[1], screen = shown;
     switch (screen.kind) {
     case 'title': press(' '); break;

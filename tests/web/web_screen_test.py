@@ -197,8 +197,8 @@ PHONES = [("phone-portrait-360", 360, 740, True), ("phone-portrait-414", 414, 89
 
 
 def phones(page, tool, magazine, failures, pictures=None):
-    desktop_has_no_keys(page, failures)
     page.wait_idle()
+    desktop_has_no_keys(page, failures)
     menu = headless_cells(tool, magazine, ["c:98"])
     page.key("KeyB", "b", "b")
     page.wait_idle()
@@ -427,6 +427,7 @@ def missing_file(page, tool, magazine, failures, html):
 
 
 def accessibility(page, tool, magazine, failures, axe_script):
+    page.wait_idle()
     with open(axe_script, encoding="utf-8") as f:
         page.evaluate(f.read() + "\n;true")
     places = [("the title screen", []), ("an article menu", [("KeyB", "b", "b")]),
