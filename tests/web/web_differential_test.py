@@ -2,7 +2,8 @@
 """The web reader against the headless platform, step by step: the same keys
 and mouse events go to the page in headless Chromium, opened from file://,
 and to the reader on the headless host; after every step the 80x25 cells
-(character and attribute, blink bit too) must be the same, and the beeps
+(character and attribute, blink bit too) and the page's text mirror of them
+must be the same, and the beeps
 must reach the page's Web Audio layer with the same tones and lengths.
 
     web_differential_test.py WEB_BUILD HEADLESS_STEPS MAGAZINE [own-files|own-folder]
@@ -16,6 +17,7 @@ in a folder inside it, of which only the top's count.
 Exits 77 (skipped) when Chromium or python3-websocket is missing."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -23,6 +25,36 @@ import sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 import web_test_start  # noqa: E402
+
+SOURCE = os.path.dirname(os.path.dirname(here))
+
+
+def cp437_glyphs():
+    """The reader's own glyph of every code, read from its table."""
+    with open(os.path.join(SOURCE, "platform", "cp437.cpp"), encoding="utf-8") as f:
+        text = f.read()
+    table = text[text.index("Cp437Glyphs = {"):]
+    table = table[:table.index("};")]
+    values = [int(v, 16) for v in re.findall(r"0x([0-9A-Fa-f]{4})", re.sub(r"//.*", "", table))]
+    assert len(values) == 256, len(values)
+    return values
+
+
+GLYPHS = cp437_glyphs()
+
+
+def screen_text(cells):
+    """The screen as the mirror should read it: lines, blocks and shades as spaces."""
+    rows = []
+    for row in range(25):
+        line = ""
+        for column in range(80):
+            code = cells[(row * 80 + column) * 2]
+            blank = code in (0, 0xFF) or 0xB0 <= code <= 0xDF
+            line += " " if blank else chr(GLYPHS[code])
+        rows.append(line.rstrip(" "))
+    return rows
+
 
 # CDP modifier bits.
 CTRL = 2
@@ -206,6 +238,11 @@ def compare_steps(page, script, expected, failures, last_ends=True):
         if difference:
             failures.append("step %d (%s): %s\nweb:\n%s\nheadless:\n%s" % (
                 index, what, difference, dump(cells), dump(wanted_cells)))
+            return False
+        mirror = page.evaluate("quirevale.mirror()")
+        if mirror != screen_text(wanted_cells):
+            failures.append("step %d (%s): the text mirror %s, the screen's text %s" % (
+                index, what, mirror, screen_text(wanted_cells)))
             return False
         shown = page.evaluate("quirevale.cursor()")
         cursor = [shown[k] for k in ("mode", "column", "row", "startLine", "endLine")] + [1 if shown["hidden"] else 0]

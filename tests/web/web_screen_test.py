@@ -19,37 +19,7 @@ import tempfile
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 import web_test_start  # noqa: E402
-from web_differential_test import first_difference, dump  # noqa: E402
-
-SOURCE = os.path.dirname(os.path.dirname(here))
-
-
-def cp437_glyphs():
-    """The reader's own glyph of every code, read from its table."""
-    with open(os.path.join(SOURCE, "platform", "cp437.cpp"), encoding="utf-8") as f:
-        text = f.read()
-    table = text[text.index("Cp437Glyphs = {"):]
-    table = table[:table.index("};")]
-    values = [int(v, 16) for v in re.findall(r"0x([0-9A-Fa-f]{4})", re.sub(r"//.*", "", table))]
-    assert len(values) == 256, len(values)
-    return values
-
-
-GLYPHS = cp437_glyphs()
-
-
-def screen_text(cells):
-    """The screen as the mirror should read it: lines, blocks and shades as spaces."""
-    rows = []
-    for row in range(25):
-        line = ""
-        for column in range(80):
-            code = cells[(row * 80 + column) * 2]
-            blank = code in (0, 0xFF) or 0xB0 <= code <= 0xDF
-            line += " " if blank else chr(GLYPHS[code])
-        rows.append(line.rstrip(" "))
-    return rows
-
+from web_differential_test import first_difference, dump, screen_text  # noqa: E402
 
 def headless_cells(tool, magazine, steps):
     """The cells after the last of Steps (after the start when none)."""
