@@ -1,5 +1,7 @@
 # Set-up, build and test on a fresh Debian machine.
 BUILD    ?= build
+# The npm packages the checks run, installed by npm ci from tests/package-lock.json.
+NODE_MODULES := tests/node_modules
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # the fuzz targets, which need clang: each in a build of its own.
 ASAN_BUILD ?= build-asan
@@ -69,7 +71,7 @@ programs: deps
 	@$(call quietly,$(BUILD)/build.log,cmake --build $(BUILD) --target quirevale make_magazine -j $(JOBS))
 
 # Everything, the tests too.
-build: test-deps
+build: test-deps $(NODE_MODULES)/.package-lock.json
 	@echo "Building in $(BUILD)/"
 	@$(call quietly,$(BUILD)/configure.log,$(CONFIGURE) -DBUILD_TESTING=ON)
 	@$(call quietly,$(BUILD)/build.log,cmake --build $(BUILD) -j $(JOBS))
@@ -242,9 +244,20 @@ WEB_BUILD ?= build-web
 WEB_PACKAGES := emscripten node-acorn
 # The web tests drive headless Chromium over the DevTools protocol.
 TEST_PACKAGES += $(WEB_PACKAGES) python3-websocket
+# The checkers from the npm registry, pinned in tests/package-lock.json: the
+# accessibility check for the web reader and the HTML checker for the site,
+# which runs on Java. npm is Debian's unless a node of its own brought one.
+TEST_PACKAGES += default-jre-headless
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web web-reader-picture
+.PHONY: web web-reader-picture web-phone-pictures
+
+# npm ci installs exactly what the lock file names, again when it changes.
+$(NODE_MODULES)/.package-lock.json: tests/package.json tests/package-lock.json
+	@command -v npm >/dev/null 2>&1 || { echo "Installing missing packages: npm"; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm; }
+	@echo "Installing the checkers from tests/package-lock.json"
+	@$(call quietly,$(BUILD)/npm.log,(cd tests && npm ci --ignore-scripts --no-audit --no-fund))
 
 web: magazine
 	@missing=""; for p in $(WEB_PACKAGES); do \
@@ -269,3 +282,10 @@ web-reader-picture: web
 	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium python3-websocket; }
 	mkdir -p $(PICTURES)
 	/usr/bin/python3 tests/web/web_picture.py $(WEB_BUILD) $(PICTURES)/web-reader.png 1000 640
+
+# The README's pictures of the web reader on phones, upright and on its side
+# (docs/web-phone-*.png), taken by the phone test.
+web-phone-pictures: web build
+	mkdir -p $(PICTURES)
+	/usr/bin/python3 tests/web/web_screen_test.py $(WEB_BUILD) $(BUILD)/tests/web_headless_steps $(BUILD)/sample \
+	  phones $(abspath $(PICTURES))

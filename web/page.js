@@ -48,6 +48,8 @@ var QuirevalePage = (function () {
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
   let running = false, endedWith = null, files = null, reader = null;
   let titleMs = null; // from the page's loading to the program's first wait for a key
+  let shown = {kind: 'none'}, lastMenu = null, place = null, target = null, pickFirst = 1, pickRows = null;
+  let touch = null, mirrorRows = [], spokenLast = '', pendingKeys = [];
 
   // ---------------------------------------------------------------------------
   // Drawing
@@ -57,7 +59,7 @@ var QuirevalePage = (function () {
 
   function fitScreen() {
     const box = document.getElementById('screen').getBoundingClientRect();
-    const scale = Math.max(0.25, Math.min(box.width / (Columns * DotsWide), box.height / (Rows * DotsHigh)));
+    const scale = screenScale(box);
     const ratio = window.devicePixelRatio || 1;
     cellWidth = Math.max(3, Math.floor(DotsWide * scale * ratio));
     cellHeight = Math.max(6, Math.floor(DotsHigh * scale * ratio));
@@ -219,6 +221,7 @@ var QuirevalePage = (function () {
     startAudio();
     if (browserKeeps(event)) return;
     if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock'].includes(event.key)) return;
+    if (tabLeaves(event)) return;
     event.preventDefault();
     const points = Array.from(event.key);
     const typed = points.length === 1 ? points[0].codePointAt(0) : 0;
@@ -311,6 +314,377 @@ var QuirevalePage = (function () {
   }
 
   // ---------------------------------------------------------------------------
+  // Reading the screen: which of the reader's screens shows and where its bar
+  // stands, for touch, the address and the text mirror. Only the cells are
+  // read; what a gesture or an address does reaches the program as keys.
+  // ---------------------------------------------------------------------------
+
+  // Entries of each issue's menu, A to N.
+  const ArticleCounts = [20, 18, 16, 21, 24, 27, 25, 30, 29, 24, 22, 16, 16, 25];
+  const PickFirstRow = 5, PickLastRow = 21, MenuFirstRow = 7, MenuLastRow = 19;
+
+  function cellCode(column, row) { return cells[((row - 1) * Columns + column - 1) * 2]; }
+  function cellAttribute(column, row) { return cells[((row - 1) * Columns + column - 1) * 2 + 1]; }
+
+  // A row as text: the glyphs, with the lines, blocks and shades as spaces.
+  function rowText(row) {
+    let text = '';
+    for (let column = 1; column <= Columns; ++column) {
+      const code = cellCode(column, row);
+      const blank = code === 0 || code === 0xFF || (code >= 0xB0 && code <= 0xDF) || glyphs[code] === undefined;
+      text += blank ? ' ' : String.fromCodePoint(glyphs[code]);
+    }
+    return text.replace(/ +$/, '');
+  }
+
+  // The row of a list whose attribute at Column is unlike every other's.
+  function oddRow(column, first, last) {
+    const seen = new Map();
+    for (let row = first; row <= last; ++row) {
+      const attribute = cellAttribute(column, row);
+      seen.set(attribute, seen.has(attribute) ? 0 : row);
+    }
+    for (const row of seen.values()) if (row) return row;
+    return 0;
+  }
+
+  function readScreen() {
+    if (!cells || !glyphs.length) return {kind: 'none'};
+    const bottom = rowText(25);
+    if (bottom.includes('Press any key when ready')) return {kind: 'title'};
+    if (cellCode(2, 25) === 24 && bottom.includes('Esc-Return to menu')) return {kind: 'viewer'};
+    if (rowText(1).includes('Magazine Selection') && bottom.includes('Return to DOS')) {
+      const notice = rowText(17).match(/Quirevale #\d+ not in default directory/);
+      return notice ? {kind: 'notice', text: notice[0]} : {kind: 'selection'};
+    }
+    const status = rowText(4).match(/Article Selection: (\d+) of (\d+)/), header = rowText(2).match(/#(\d+)/);
+    if (status && header) {
+      let bar = 0;
+      for (let row = MenuFirstRow; row <= MenuLastRow; ++row) if (cellAttribute(16, row) === 0x03) bar = row;
+      return {kind: 'menu', issue: +header[1], selection: +status[1], count: +status[2], bar: bar,
+              first: MenuFirstRow, last: MenuLastRow, left: 16, right: 64, footer: 24};
+    }
+    if (bottom.includes('Magazine Selection Menu') && cellCode(1, 2) === 0xB0) {
+      const header14 = rowText(1).match(/#(\d+)/), shade = cellAttribute(1, PickFirstRow);
+      let left = 0, right = 0;
+      for (let column = 1; column <= Columns; ++column)
+        if (cellAttribute(column, PickFirstRow) !== shade) { if (!left) left = column; right = column; }
+      return {kind: 'pick', issue: header14 ? +header14[1] : 14, count: ArticleCounts[13],
+              bar: oddRow(Math.floor((left + right) / 2), PickFirstRow, PickLastRow),
+              first: PickFirstRow, last: PickLastRow, left: left, right: right, footer: 25};
+    }
+    if (rowText(12).includes('Looking For Article')) return {kind: 'loading', text: 'Looking For Article'};
+    return {kind: 'other'};
+  }
+
+  // The pick list's entries as shown, for how far a redraw scrolled them.
+  function pickEntries(screen) {
+    const rows = [];
+    for (let row = PickFirstRow; row <= PickLastRow; ++row) rows.push(rowText(row).slice(screen.left + 1, screen.right - 2));
+    return rows;
+  }
+
+  // How many entries the list moved on, as the shift that matches most rows.
+  function pickShift(before, now) {
+    let best = 0, bestCount = -1;
+    for (let shift = -now.length + 1; shift < now.length; ++shift) {
+      let same = 0;
+      for (let i = 0; i < now.length; ++i)
+        if (i + shift >= 0 && i + shift < before.length && now[i] === before[i + shift]) ++same;
+      if (same > bestCount || (same === bestCount && Math.abs(shift) < Math.abs(best))) { best = shift; bestCount = same; }
+    }
+    return best;
+  }
+
+  // After every presented page: what shows, then the mirror and the address.
+  function screenShown() {
+    const before = shown;
+    shown = readScreen();
+    if (shown.kind === 'pick') {
+      // The list starts on its first entry whenever it is drawn afresh.
+      const rows = pickEntries(shown);
+      pickFirst = before.kind === 'pick' && pickRows ? Math.max(1, pickFirst + pickShift(pickRows, rows)) : 1;
+      pickRows = rows;
+      shown.selection = pickFirst + shown.bar - PickFirstRow;
+    }
+    if (shown.kind === 'menu' || shown.kind === 'pick') lastMenu = {issue: shown.issue, selection: shown.selection};
+    if (shown.kind === 'viewer' && lastMenu) { shown.issue = lastMenu.issue; shown.article = lastMenu.selection; }
+    updateMirror(before);
+    followAddress();
+  }
+
+  // A key as the keyboard would have sent it: a character or a key's name.
+  function press(name) {
+    if (name.length === 1)
+      queue({kind: EventKey, code: name === ' ' ? 'Space' : 'Key' + name.toUpperCase(), key: '',
+             typed: name.codePointAt(0), modifiers: 0});
+    else
+      queue({kind: EventKey, code: name, key: name, typed: 0, modifiers: 0});
+  }
+
+  // Several keys go one at a time, each once the program waits again, so
+  // that the PC's small keyboard buffer never runs over.
+  function pressInTurn(names) {
+    pendingKeys = pendingKeys.concat(names);
+    feedKeys();
+  }
+
+  function feedKeys() {
+    if (!running || waiting !== 'input' || events.length) return;
+    if (pendingKeys.length) press(pendingKeys.shift());
+    else steer();
+  }
+
+  const issueLetter = (issue) => String.fromCharCode(0x60 + issue);
+
+  // ---------------------------------------------------------------------------
+  // Touch: taps and swipes as the keys a PC user would press
+  // ---------------------------------------------------------------------------
+
+  const SwipeMin = 12; // CSS pixels a finger may wander in a tap
+
+  function onTouchStart(event) {
+    startAudio();
+    if (event.touches.length !== 1) { touch = null; return; }
+    touch = {x: event.touches[0].clientX, y: event.touches[0].clientY};
+  }
+
+  function onTouchEnd(event) {
+    const start = touch;
+    touch = null;
+    if (!start || event.touches.length !== 0) return;
+    // No mouse events are made up from the touch: the pick list would see a jump.
+    if (event.cancelable) event.preventDefault();
+    if (!running) return;
+    const end = event.changedTouches[0];
+    const dx = end.clientX - start.x, dy = end.clientY - start.y;
+    if (Math.abs(dx) < SwipeMin && Math.abs(dy) < SwipeMin) tapAt(cellAt(end));
+    else if (Math.abs(dy) > Math.abs(dx)) swipe(dy);
+  }
+
+  function selectionIssueAt(column, row) {
+    if (row < 7 || row > 19 || row % 2 === 0 || column < 10 || column > 70) return 0;
+    return (row - 5) / 2 + (column >= 44 ? 7 : 0);
+  }
+
+  function tapAt(cell) {
+    // The keys of the last tap first, so that this one counts from where they lead.
+    if (pendingKeys.length) return;
+    const column = cell[0], row = cell[1], screen = shown;
+    switch (screen.kind) {
+    case 'title': press(' '); break;
+    case 'selection': {
+      const issue = selectionIssueAt(column, row);
+      if (issue) press(issueLetter(issue));
+      else if (row === 25 && column >= 30 && column <= 50) press('Escape');
+      break;
+    }
+    case 'menu': case 'pick':
+      if (row >= screen.first && row <= screen.last && column >= screen.left && column <= screen.right && screen.bar) {
+        const steps = Math.abs(row - screen.bar);
+        pressInTurn(steps === 0 ? ['Enter'] : Array(steps).fill(row > screen.bar ? 'ArrowDown' : 'ArrowUp'));
+      } else if (row === screen.footer && column >= 25 && column <= 56) {
+        press('Escape');
+      }
+      break;
+    case 'viewer':
+      if (row === 25 && column >= 51 && column <= 68) press('Escape');
+      else press(row <= Rows / 2 ? 'PageUp' : 'PageDown');
+      break;
+    }
+  }
+
+  // In the viewer: a finger drawn up reads on, a short way a line, far a page.
+  function swipe(dy) {
+    if (shown.kind !== 'viewer') return;
+    const far = Math.abs(dy) >= canvas.getBoundingClientRect().height / 4;
+    press(dy < 0 ? (far ? 'PageDown' : 'ArrowDown') : (far ? 'PageUp' : 'ArrowUp'));
+  }
+
+  // The row of keys on touch screens: the same keys as the keyboard's.
+  function onScreenKey(event) {
+    const name = event.currentTarget.dataset.key;
+    if (!name || !running) return;
+    startAudio();
+    press(name === 'Space' ? ' ' : name);
+  }
+
+  // ---------------------------------------------------------------------------
+  // Addresses: #issue=2&article=7 opens that article by the keys a user
+  // would press; the address follows the reader, and Back goes back.
+  // ---------------------------------------------------------------------------
+
+  // {} for the selection menu, {issue} for a menu, {issue, article}.
+  function parseAddress(hash) {
+    const fields = new URLSearchParams(hash.replace(/^#/, ''));
+    const number = (name) => (/^\d{1,3}$/.test(fields.get(name) || '') ? Number(fields.get(name)) : NaN);
+    if (!fields.has('issue')) return {};
+    const issue = number('issue');
+    if (!(issue >= 1 && issue <= ArticleCounts.length)) return {};
+    if (!fields.has('article')) return {issue: issue};
+    const article = number('article');
+    if (!(article >= 1 && article <= ArticleCounts[issue - 1])) return {};
+    return {issue: issue, article: article};
+  }
+
+  function addressOf(at) { return at.issue ? '#issue=' + at.issue + (at.article ? '&article=' + at.article : '') : ''; }
+
+  function placeOf(screen) {
+    switch (screen.kind) {
+    case 'selection': return {};
+    case 'menu': case 'pick': return {issue: screen.issue};
+    case 'viewer': return screen.issue ? {issue: screen.issue, article: screen.article} : null;
+    default: return null;
+    }
+  }
+
+  // A new history entry for each place the user goes; while the page itself
+  // steers towards an address, the entry it stands on is rewritten.
+  function followAddress() {
+    const now = placeOf(shown);
+    if (now === null || (place !== null && addressOf(now) === addressOf(place))) return;
+    const url = location.href.split('#')[0] + addressOf(now);
+    try {
+      if (place === null || target) history.replaceState(null, '', url);
+      else history.pushState(null, '', url);
+    } catch (error) {
+      // Some browsers keep a page opened from a file from changing its address.
+    }
+    place = now;
+  }
+
+  function goTo(address) {
+    target = Object.assign(parseAddress(address), {tried: false, steps: 0});
+    pendingKeys = [];
+    feedKeys();
+  }
+
+  // One key towards the target, each time the program waits for one.
+  function steer() {
+    const want = target;
+    if (!want) return;
+    const screen = shown;
+    let key = null;
+    if (++want.steps <= 300) {
+      switch (screen.kind) {
+      case 'title':
+        key = want.issue ? issueLetter(want.issue) : ' ';
+        want.tried = Boolean(want.issue);
+        break;
+      case 'selection':
+        // Back here after the issue's letter: its file is missing, and the notice said so.
+        if (want.issue && !want.tried) { key = issueLetter(want.issue); want.tried = true; }
+        break;
+      case 'menu': case 'pick':
+        if (screen.issue !== want.issue) key = 'Escape';
+        else if (want.article)
+          key = screen.selection < want.article ? 'ArrowDown' : screen.selection > want.article ? 'ArrowUp' : 'Enter';
+        break;
+      case 'viewer':
+        if (screen.issue !== want.issue || screen.article !== want.article) key = 'Escape';
+        break;
+      }
+    }
+    if (key === null) { target = null; return; }
+    press(key);
+  }
+
+  function onAddressChange() {
+    if (!running) return;
+    const wanted = parseAddress(location.hash);
+    if (place !== null && addressOf(wanted) === addressOf(place)) return;
+    goTo(location.hash);
+  }
+
+  // ---------------------------------------------------------------------------
+  // The text mirror for screen readers: the 80x25 screen row by row, and a
+  // live region that says what a key changed.
+  // ---------------------------------------------------------------------------
+
+  function updateMirror(before) {
+    const mirror = document.getElementById('mirror');
+    if (!mirror) return;
+    if (!mirrorRows.length)
+      for (let row = 0; row < Rows; ++row) mirrorRows.push(mirror.appendChild(document.createElement('div')));
+    const texts = [];
+    for (let row = 1; row <= Rows; ++row) {
+      texts.push(rowText(row));
+      if (mirrorRows[row - 1].textContent !== texts[row - 1]) mirrorRows[row - 1].textContent = texts[row - 1];
+    }
+    speak(spokenChange(before, texts));
+  }
+
+  function spokenChange(before, texts) {
+    const screen = shown, fresh = before.kind !== screen.kind;
+    switch (screen.kind) {
+    case 'title': return texts[24].trim();
+    case 'selection': return fresh ? texts[0].trim() : '';
+    case 'notice': case 'loading': return screen.text;
+    case 'menu': case 'pick': {
+      const entry = screen.bar ? texts[screen.bar - 1].replace(/^[ \u25BA\u25C4]+|[ \u25BA\u25C4]+$/g, '') : '';
+      return (fresh ? texts[screen.kind === 'menu' ? 1 : 0].trim() + ': ' : '') + entry + ', ' + screen.selection +
+             ' of ' + screen.count;
+    }
+    case 'viewer': return texts[0].trim() || texts[1].trim();
+    default: return '';
+    }
+  }
+
+  function speak(text) {
+    if (!text || text === spokenLast) return;
+    spokenLast = text;
+    document.getElementById('spoken').textContent = text;
+  }
+
+  // ---------------------------------------------------------------------------
+  // The page around the screen: its size on phones, Tab and full screen
+  // ---------------------------------------------------------------------------
+
+  // Below this many CSS pixels a column, a portrait screen pans sideways
+  // at MinColumnPx instead.
+  const ReadableColumnPx = 7, MinColumnPx = 8;
+
+  function screenScale(box) {
+    const fit = Math.min(box.width / (Columns * DotsWide), box.height / (Rows * DotsHigh));
+    const panning = window.matchMedia('(orientation: portrait)').matches && fit * DotsWide < ReadableColumnPx;
+    document.body.classList.toggle('panning', panning);
+    if (!panning) return Math.max(0.25, fit);
+    return Math.max(MinColumnPx / DotsWide, Math.min(box.height / (Rows * DotsHigh), 1.5));
+  }
+
+  // A plain Tab leaves the reader for the page's buttons, as on any page;
+  // Shift-Tab stays the PC's key.
+  function tabLeaves(event) { return event.code === 'Tab' && !event.shiftKey && !event.ctrlKey && !event.altKey; }
+
+  // The page's main part goes full screen, so that its keys and this
+  // button stay at hand.
+  function toggleFullScreen() {
+    const part = document.querySelector('main');
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (part.requestFullscreen) part.requestFullscreen().catch(() => {});
+    document.getElementById('screen').focus({preventScroll: true});
+  }
+
+  function fullScreenChanged() {
+    const on = Boolean(document.fullscreenElement);
+    const button = document.getElementById('full-screen');
+    button.textContent = on ? 'Leave full screen' : 'Full screen';
+    button.setAttribute('aria-pressed', on ? 'true' : 'false');
+  }
+
+  function bootScreenParts() {
+    canvas.addEventListener('touchstart', onTouchStart, {passive: true});
+    canvas.addEventListener('touchend', onTouchEnd, {passive: false});
+    canvas.addEventListener('touchcancel', () => { touch = null; });
+    for (const button of document.querySelectorAll('#keys button')) button.addEventListener('click', onScreenKey);
+    const full = document.getElementById('full-screen');
+    if (document.fullscreenEnabled) full.addEventListener('click', toggleFullScreen);
+    else full.hidden = true;
+    document.addEventListener('fullscreenchange', fullScreenChanged);
+    window.addEventListener('popstate', onAddressChange);
+  }
+
+  // ---------------------------------------------------------------------------
   // Files and starts
   // ---------------------------------------------------------------------------
 
@@ -325,20 +699,15 @@ var QuirevalePage = (function () {
     });
   }
 
-  // The issue files among those picked. In a folder the ones nearest its top
-  // win, whatever their case; beside each other, the reader's own rule
-  // (the exact name first) picks among names that differ in case only.
+  // The issue files among those picked. Of a folder only those at its top,
+  // as the terminal reader reads a folder; among names that differ in case
+  // only, the reader's own rule (the exact name first) picks.
   async function takeFiles(list, fromFolder) {
-    const picked = list.filter((file) => IssueFileName.test(file.name));
     const depth = (file) => (file.webkitRelativePath || file.name).split('/').length;
-    const nearest = new Map();
-    for (const file of picked) {
-      const key = file.name.toLowerCase();
-      nearest.set(key, Math.min(nearest.has(key) ? nearest.get(key) : Infinity, depth(file)));
-    }
+    const picked = list.filter((file) => IssueFileName.test(file.name) && (!fromFolder || depth(file) <= 2));
     const chosen = new Map();
     for (const file of picked)
-      if (depth(file) === nearest.get(file.name.toLowerCase()) && !chosen.has(file.name)) chosen.set(file.name, file);
+      if (!chosen.has(file.name)) chosen.set(file.name, file);
     const read = [];
     try {
       for (const [name, file] of chosen) read.push({name: name, bytes: await readFile(file)});
@@ -375,6 +744,7 @@ var QuirevalePage = (function () {
     if (waitTimer) clearTimeout(waitTimer);
     waiter = null; waitTimer = 0; waiting = ''; events = []; taken = queued = 0;
     reporting = false; lastCell = null; held.clear(); endedWith = null; tones = []; sounding = null;
+    startAddress();
     if (audio) tone(0);
     document.getElementById('ended').hidden = true;
     running = true;
@@ -397,10 +767,17 @@ var QuirevalePage = (function () {
     document.getElementById('screen').focus({preventScroll: true});
   }
 
+  // A new start begins on the title screen and goes where the address says.
+  function startAddress() {
+    shown = {kind: 'none'}; lastMenu = null; place = null; pickRows = null; pendingKeys = []; spokenLast = '';
+    target = location.hash.length > 1 ? Object.assign(parseAddress(location.hash), {tried: false, steps: 0}) : null;
+  }
+
   function boot() {
     canvas = document.getElementById('canvas');
     context = canvas.getContext('2d', {alpha: false});
     new ResizeObserver(fitScreen).observe(document.getElementById('screen'));
+    bootScreenParts();
     window.addEventListener('keydown', onKey);
     // The program's end unwinds from inside a resumed wait, out of a promise
     // nobody awaits: that is its way out, not an error.
@@ -420,6 +797,8 @@ var QuirevalePage = (function () {
       event.currentTarget.blur();
       start();
     });
+    // Set here, as the markup's standard has no attribute for it.
+    document.getElementById('folder').webkitdirectory = true;
     for (const id of ['folder', 'files']) {
       const input = document.getElementById(id);
       input.addEventListener('change', () => {
@@ -442,10 +821,14 @@ var QuirevalePage = (function () {
     cells: () => (cells ? Array.from(cells) : null),
     cursor: () => video,
     // Idle: waiting for input, with every event the page queued taken.
-    idle: () => running && waiting === 'input' && events.length === 0 && taken === queued,
+    idle: () => running && waiting === 'input' && events.length === 0 && taken === queued && !target &&
+                pendingKeys.length === 0,
     tones: () => tones.slice(),
     ended: () => endedWith,
     titleMs: () => titleMs,
+    // The screen as the page reads it: which one, its issue, bar and entry.
+    screen: () => shown,
+    mirror: () => mirrorRows.map((row) => row.textContent),
     // Holds the blink in one phase, for a test to look at the drawing.
     holdBlink: (on) => {
       blinkHeld = true;
@@ -469,7 +852,7 @@ var QuirevalePage = (function () {
       for (let i = 0; i < 16; ++i) colours.push([palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]]);
     },
     present: (instance, page, state) => {
-      if (current(instance) && page.length === PageBytes) { cells = page; video = state; draw(); }
+      if (current(instance) && page.length === PageBytes) { cells = page; video = state; draw(); screenShown(); }
     },
     mouseReporting: (instance, on) => {
       if (!current(instance)) return;
@@ -484,6 +867,7 @@ var QuirevalePage = (function () {
       waiter = resolve;
       waiting = timeoutMs < 0 ? 'input' : 'timed';
       if (waiting === 'input' && titleMs === null) titleMs = performance.now();
+      if (waiting === 'input') setTimeout(feedKeys, 0);
       if (timeoutMs >= 0) waitTimer = setTimeout(wake, timeoutMs);
     }),
     takeEvent: (instance) => {

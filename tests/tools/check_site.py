@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks a site that qvl export html wrote: every page parses as HTML5 with
-no error (html5lib, strict), sets its language, has one h1 and alt text on
-every image, and links only to files of the site, by relative addresses.
+no error (html5lib, strict), sets its language, has one h1, a description,
+the site's icon and alt text on every image, and links only to files of the
+site, by relative addresses.
 
 Usage: check_site.py DIR. Prints one line per fault; exit status 0 when there
 is none, 1 when there are some, 77 when html5lib is not installed.
@@ -42,6 +43,12 @@ def check_page(folder, name, faults):
     headings = len(list(tree.iter(XHTML + "h1")))
     if headings != 1:
         faults.append(f"{name}: {headings} h1 elements, not one")
+    descriptions = [m.get("content", "") for m in tree.iter(XHTML + "meta") if m.get("name") == "description"]
+    if len(descriptions) != 1 or not descriptions[0].strip():
+        faults.append(f"{name}: no description of its own in a meta element")
+    icons = [link.get("href") for link in tree.iter(XHTML + "link") if link.get("rel") == "icon"]
+    if name != "quirevale.html" and icons != ["favicon.svg"]:
+        faults.append(f"{name}: links to the icon as {icons}, not favicon.svg")
     for image in tree.iter(XHTML + "img"):
         if not image.get("alt"):
             faults.append(f"{name}: an image without alt text: {image.get('src')}")

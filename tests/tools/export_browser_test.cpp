@@ -6,6 +6,7 @@
 #include "tools/export_fixture.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -52,16 +53,29 @@ std::vector<std::string> ResultPages(const std::string& dom)
     return pages;
 }
 
-// The pages of the articles that "qvl search --json WORDS" lists in Folder.
-std::vector<std::string> QvlSearchPages(const fs::path& folder, const std::string& words)
+// "qvl search --json" with the words as a shell would pass them: a
+// "quoted phrase" as one argument.
+std::vector<std::string> SearchArguments(const fs::path& folder, const std::string& words)
 {
     std::vector<std::string> arguments{"-C", folder.string(), "search", "--json", "--"};
     for (std::size_t start = 0; start < words.size();) {
+        if (words[start] == '"') {
+            const std::size_t end = std::min(words.find('"', start + 1), words.size());
+            arguments.push_back(words.substr(start + 1, end - start - 1));
+            start = end + 1;
+            continue;
+        }
         const std::size_t end = std::min(words.find(' ', start), words.size());
         if (end > start) arguments.push_back(words.substr(start, end - start));
         start = end + 1;
     }
-    const ProgramResult result = RunQvl(arguments);
+    return arguments;
+}
+
+// The pages of the articles that "qvl search --json WORDS" lists in Folder.
+std::vector<std::string> QvlSearchPages(const fs::path& folder, const std::string& words)
+{
+    const ProgramResult result = RunQvl(SearchArguments(folder, words));
     EXPECT_LE(result.Status, 1) << result.Err;
     std::vector<std::string> pages;
     constexpr std::string_view Issue = "{\"issue\": ", Entry = ", \"entry\": ";
@@ -184,11 +198,38 @@ const SearchCase SearchCases[] = {
     {"BoxDrawing",         "═",           "%E2%95%90"},
     {"Punctuation",        "tea.",        "tea."},
     {"Nothing",            "zzqxv",       "zzqxv"},
+    {"Phrase",             "\"winter evening\"",         "%22winter%20evening%22"},
+    {"PhraseTheOtherWay",  "\"evening winter\"",         "%22evening+winter%22"},
+    {"PhraseAndAWord",     "\"the long\" winter",        "%22the%20long%22%20winter"},
+    {"PhraseWithAccent",   "\"Björn\"",                  "%22Bj%C3%B6rn%22"},
 };
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Queries, SearchInTheAddress, ::testing::ValuesIn(SearchCases),
                          [](const ::testing::TestParamInfo<SearchCase>& test) { return test.param.Name; });
+
+// Each result shows its first matching line as qvl search prints it, the
+// words marked in it.
+TEST_F(Browser, EachResultShowsItsFirstMatchingLineWithTheWordsMarked)
+{
+    for (const auto& [words, address, marked] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"\"winter evening\"", "%22winter%20evening%22", "<mark>winter evening</mark>"},
+             {"tea bjorn", "tea+bjorn", "<mark>"}}) {
+        const ProgramResult search = RunQvl(SearchArguments(SampleMagazine(), words));
+        ASSERT_EQ(search.Status, 0) << search.Err;
+        const std::string dom = Dom(SampleSite() / "index.html", "?q=" + address);
+        const std::string first = search.Out.substr(search.Out.find("\"text\": \"") + 9);
+        const std::string text = Unescaped(first.substr(0, first.find("\"}")));
+        const std::size_t line = dom.find("<span class=\"line\">");
+        ASSERT_NE(line, std::string::npos) << dom.substr(dom.find("results-list"), 2000);
+        std::string shown = dom.substr(line + 19, dom.find("</span>", line) - line - 19);
+        EXPECT_NE(shown.find(marked), std::string::npos) << shown;
+        for (const std::string_view tag : {"<mark>", "</mark>"})
+            for (std::size_t at; (at = shown.find(tag)) != std::string::npos;)
+                shown.erase(at, tag.size());
+        EXPECT_EQ(Unescaped(shown), text) << words;
+    }
+}
 
 TEST_F(Browser, HostileArticleRunsNoneOfItsLinesAndShowsThemAsWritten)
 {

@@ -2,12 +2,17 @@
 // says about missing issues, its progress line and a book made twice.
 #include "tools/export_fixture.h"
 
+#include "app/issues/all_issues.h"
+#include "tools/qvl/magazine_copy.h"
+#include "tools/qvl/magazine_export.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +44,41 @@ struct Workplace {
     }
 };
 
+// An environment variable set for one test, put back as it was after it.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+void Write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+// A stand-in for the web reader, for the tests that look at what qvl says.
+fs::path SmallWebReader(const Workplace& place)
+{
+    const fs::path folder = place.Here / "reader";
+    fs::create_directory(folder);
+    Write(folder / "quirevale.html", "<!doctype html>\n<title>reader</title>\n<!-- site link -->\n");
+    Write(folder / "quirevale.js", "// the reader\n");
+    return folder;
+}
+
 struct RefusalCase {
     std::string Name;
     std::function<void(const Workplace&)> Prepare;
@@ -68,8 +108,6 @@ TEST_P(ExportRefuses, WithStatusTwoAndOneLineAndWritesNothing)
 }
 
 void Nothing(const Workplace&) {}
-
-void Write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 // clang-format off
 const RefusalCase RefusalCases[] = {
@@ -132,6 +170,7 @@ TEST(ExportRefuses, AFolderItCannotWriteInto)
 TEST(Export, TakesTheTargetFromWhereTheUserStandsAndSaysNothingWhenAllIsWell)
 {
     const Workplace place;
+    const ScopedVariable reader("QVL_WEB_READER", SmallWebReader(place).string());
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"export", "html", "site"}, {"export", "epub", "book.epub"}}) {
         const ProgramResult result =
@@ -166,6 +205,93 @@ TEST(Export, ReplacesWithForceAndReplacesALinkInsteadOfWritingThroughIt)
     EXPECT_TRUE(FileBytes(place.Here / "book.epub").starts_with("PK\x03\x04"));
     for (const auto& entry : fs::directory_iterator(place.Here / "site"))
         EXPECT_EQ(entry.path().string().find(".qvl-"), std::string::npos) << "a temporary file left: " << entry.path();
+}
+
+TEST(ExportSite, WithoutTheWebReaderLeavesItsLinksOutAndSaysSoInOneLine)
+{
+    const Workplace place;
+    fs::create_directory(place.Here / "empty");
+    for (const auto& [folder, said] : std::vector<std::pair<std::string, std::string>>{
+             {"", "qvl: no web reader (make web builds it): the pages have no links to it\n"},
+             {(place.Here / "empty").string(), "qvl: no web reader in " + (place.Here / "empty").string() +
+                                                   " (make web builds it): the pages have no links to it\n"}}) {
+        const ScopedVariable reader("QVL_WEB_READER", folder);
+        const ProgramResult result = RunQvl({"-C", "magazine", "export", "html", "site", "--force"}, place.Here.Path());
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Err, said);
+        EXPECT_FALSE(fs::exists(place.Here / "site/quirevale.html"));
+        EXPECT_FALSE(fs::exists(place.Here / "site/quirevale.js"));
+        for (const auto& entry : fs::directory_iterator(place.Here / "site")) {
+            if (entry.path().extension() != ".html") continue;
+            ASSERT_EQ(FileBytes(entry.path()).find("quirevale.html"), std::string::npos) << entry.path();
+        }
+    }
+}
+
+TEST(ExportSite, CarriesTheWebReaderOnceAndLinksEveryIssueAndArticleIntoIt)
+{
+    const fs::path built = QUIREVALE_WEB_BUILD;
+    if (!fs::exists(built / "quirevale.html")) GTEST_SKIP() << "no web reader in " << built << ": make web builds it";
+    const Workplace place;
+    const ScopedVariable reader("QVL_WEB_READER", built.string());
+    const ProgramResult result = RunQvl({"-C", "magazine", "export", "html", "site"}, place.Here.Path());
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    const fs::path site = place.Here / "site";
+    EXPECT_EQ(FileBytes(site / "quirevale.js"), FileBytes(built / "quirevale.js"));
+    const std::string page = FileBytes(site / "quirevale.html");
+    EXPECT_NE(page.find("<a href=\"index.html\">"), std::string::npos);
+    int scripts = 0;
+    for (const auto& entry : fs::directory_iterator(site))
+        scripts += entry.path().extension() == ".js" && entry.path().filename() != "search.js" &&
+                   entry.path().filename() != "search-index.js";
+    EXPECT_EQ(scripts, 1) << "one copy of the reader's script";
+    for (int issue = 1; issue <= IssueCount; ++issue) {
+        const IssueContents& contents = ContentsOfIssue(issue);
+        EXPECT_NE(FileBytes(site / PageName(issue, 0, ".html"))
+                      .find("<a href=\"quirevale.html#issue=" + std::to_string(issue) + "\">Read on the PC screen</a>"),
+                  std::string::npos)
+            << issue;
+        for (std::size_t entry = 1; entry <= contents.Entries.size(); ++entry)
+            ASSERT_NE(FileBytes(site / PageName(issue, static_cast<int>(entry), ".html"))
+                          .find("<a href=\"quirevale.html#issue=" + std::to_string(issue) +
+                                "&amp;article=" + std::to_string(entry) + "\">Read on the PC screen</a>"),
+                      std::string::npos)
+                << issue << " " << entry;
+    }
+}
+
+TEST(Export, ForceRemovesThePagesAnEarlierExportWroteAndNothingElse)
+{
+    const Workplace place;
+    const ScopedVariable reader("QVL_WEB_READER", SmallWebReader(place).string());
+    const fs::path site = place.Here / "site";
+    ASSERT_EQ(RunQvl({"-C", "magazine", "export", "html", "site"}, place.Here.Path()).Status, 0);
+    ASSERT_TRUE(fs::exists(site / "issue-03-05.html"));
+    Write(site / "notes.html", "mine");
+    Write(place.Here / "outside.html", "keep me");
+    fs::create_directory(site / "pictures");
+    Write(site / "pictures/issue-03.html", "mine too");
+
+    fs::remove(place.Magazine / "QVL-03.TXT");
+    EXPECT_EQ(RunQvl({"-C", "magazine", "export", "html", "site", "--force"}, place.Here.Path()).Status, 1);
+    EXPECT_FALSE(fs::exists(site / "issue-03.html"));
+    EXPECT_FALSE(fs::exists(site / "issue-03-05.html"));
+    EXPECT_TRUE(fs::exists(site / "issue-02-05.html"));
+    EXPECT_EQ(FileBytes(site / "notes.html"), "mine");
+    EXPECT_EQ(FileBytes(site / "pictures/issue-03.html"), "mine too");
+
+    // A manifest that names files outside the folder, in a folder inside it
+    // or the folder itself removes none of them; without --force, nothing goes.
+    Write(site / ".qvl_manifest", "../outside.html\npictures/issue-03.html\npictures\n.\n..\n/etc/hostname\n");
+    EXPECT_EQ(RunQvl({"-C", "magazine", "export", "html", "site", "--force"}, place.Here.Path()).Status, 1);
+    EXPECT_EQ(FileBytes(place.Here / "outside.html"), "keep me");
+    EXPECT_EQ(FileBytes(site / "pictures/issue-03.html"), "mine too");
+    ASSERT_TRUE(fs::is_directory(site / "pictures"));
+    CopySampleMagazine(place.Magazine);
+    Write(site / ".qvl_manifest", "notes.html\n");
+    EXPECT_EQ(RunQvl({"-C", "magazine", "export", "html", "site"}, place.Here.Path()).Status, 2);
+    EXPECT_EQ(FileBytes(site / "notes.html"), "mine");
 }
 
 struct MissingCase {
@@ -342,6 +468,41 @@ TEST(ExportBook, IsTheSameBookWhenMadeAgainAndDatedByItsNewestIssueFile)
     EXPECT_TRUE(whole.starts_with("urn:uuid:")) << whole;
     EXPECT_EQ(whole.size(), std::string("urn:uuid:").size() + 36);
     EXPECT_NE(whole, five);
+}
+
+TEST(ExportBook, IsDatedBySourceDateEpochWhenSetAndShowsTheMagazineOnALibrarysShelf)
+{
+    const Workplace place;
+    {
+        const ScopedVariable epoch("SOURCE_DATE_EPOCH", "1500000000"); // 2017-07-14 02:40:00 UTC
+        ASSERT_EQ(RunQvl({"-C", "magazine", "export", "epub", "one.epub"}, place.Here.Path()).Status, 0);
+        ASSERT_EQ(RunQvl({"-C", "magazine", "export", "epub", "two.epub"}, place.Here.Path()).Status, 0);
+        ASSERT_EQ(RunQvl({"-C", "magazine", "export", "epub", "two.epub", "--issue", "2", "--force"}, place.Here.Path())
+                      .Status,
+                  0);
+    }
+    const std::string package = PackageOf(place.Here / "one.epub");
+    for (std::string_view holds :
+         {"<meta property=\"dcterms:modified\">2017-07-14T02:40:00Z</meta>", "<dc:date>2017-07-14</dc:date>",
+          "<dc:title>Quirevale</dc:title>", "<dc:publisher>Quirevale</dc:publisher>", "<dc:language>en</dc:language>",
+          "<dc:subject>#2 Winter Classics</dc:subject>", "<dc:subject>#14 Anniversary Issue</dc:subject>",
+          "<meta property=\"belongs-to-collection\" id=\"magazine\">Quirevale</meta>",
+          "<meta refines=\"#magazine\" property=\"collection-type\">series</meta>"})
+        EXPECT_NE(package.find(holds), std::string::npos) << holds << "\n" << package;
+    EXPECT_EQ(package.find("group-position"), std::string::npos);
+    const std::string one = PackageOf(place.Here / "two.epub");
+    EXPECT_NE(one.find("<meta refines=\"#magazine\" property=\"group-position\">2</meta>"), std::string::npos) << one;
+    EXPECT_NE(one.find("<dc:subject>#2 Winter Classics</dc:subject>"), std::string::npos);
+    EXPECT_EQ(one.find("#3 "), std::string::npos);
+
+    for (const std::string bad : {"soon", "-5", "12x", " 7"}) {
+        const ScopedVariable epoch("SOURCE_DATE_EPOCH", bad);
+        const ProgramResult result =
+            RunQvl({"-C", "magazine", "export", "epub", "bad.epub", "--force"}, place.Here.Path());
+        EXPECT_EQ(result.Status, 2) << bad;
+        EXPECT_EQ(result.Err, "qvl: SOURCE_DATE_EPOCH is not a number of seconds: " + bad + "\n");
+        EXPECT_FALSE(fs::exists(place.Here / "bad.epub"));
+    }
 }
 
 } // namespace

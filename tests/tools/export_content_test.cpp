@@ -8,6 +8,7 @@
 #include "app/issues/all_issues.h"
 #include "app/issues/issue_themes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -192,7 +193,9 @@ TEST(SampleSite, EveryPageParsesAsHtml5WithItsLanguageOneH1AltTextAndLinksThatAr
     const ProgramResult check = CheckSite(SampleSite());
     if (check.Status == 77) GTEST_SKIP() << "python3 or html5lib is not installed (Debian: python3-html5lib)";
     EXPECT_EQ(check.Status, 0) << check.Out << check.Err;
-    EXPECT_NE(check.Out.find(std::to_string(1 + IssueCount + EntryCount()) + " pages checked, 0 faults"),
+    // The web reader's page too, when make web has built it.
+    const int reader = fs::exists(SampleSite() / "quirevale.html") ? 1 : 0;
+    EXPECT_NE(check.Out.find(std::to_string(1 + IssueCount + EntryCount() + reader) + " pages checked, 0 faults"),
               std::string::npos)
         << check.Out;
 }
@@ -207,7 +210,7 @@ TEST(SampleSite, StyleSheetHasTheReadersColoursBothSchemesAndFetchesNothing)
     for (std::string_view never : {"url(", "@import", "@font-face", "http"})
         EXPECT_EQ(css.find(never), std::string::npos) << never;
     for (const auto& entry : fs::directory_iterator(SampleSite()))
-        if (entry.path().extension() == ".html") {
+        if (entry.path().extension() == ".html" && entry.path().filename() != "quirevale.html") {
             const std::string page = FileBytes(entry.path());
             ASSERT_EQ(page.find("http"), std::string::npos) << entry.path().filename();
             ASSERT_EQ(page.find("src=\"/"), std::string::npos) << entry.path().filename();
@@ -221,7 +224,11 @@ TEST(SampleSite, SearchIndexIsPlainAsciiAndNamesEveryArticle)
     for (unsigned char c : index)
         ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F && c != '<' && c != '>')) << int(c);
     EXPECT_NE(index.find("window.QuirevaleSearch = {"), std::string::npos);
-    EXPECT_NE(index.find("[\"issue-02-03.html\",2,3,\"What's News\",\"Quirevale #2 - Winter Classics\"]"),
+    // Each article with its lines as its page shows them.
+    const std::string opening = QvlReadText(2, 3).substr(0, QvlReadText(2, 3).find('\n'));
+    ASSERT_TRUE(std::all_of(opening.begin(), opening.end(), [](char c) { return c >= ' ' && c < 0x7F && c != '"'; }));
+    EXPECT_NE(index.find("[\"issue-02-03.html\",2,3,\"What's News\",\"Quirevale #2 - Winter Classics\",[\"" + opening +
+                         "\","),
               std::string::npos);
     EXPECT_NE(index.find("[\"bj\\u00F6rn\",["), std::string::npos); // Björn, found as bjorn too
     EXPECT_EQ(Count(index, ".html\","), EntryCount());
@@ -329,7 +336,8 @@ TEST_F(HostileMagazine, ArticleShowsEveryLineAsItsGlyphs)
 TEST_F(HostileMagazine, NoLineReachesAPageAsMarkup)
 {
     for (const auto& entry : fs::directory_iterator(Site())) {
-        if (entry.path().extension() != ".html") continue;
+        // The web reader's own page holds nothing of the issue files.
+        if (entry.path().extension() != ".html" || entry.path().filename() == "quirevale.html") continue;
         SCOPED_TRACE(entry.path().filename().string());
         const std::string page = FileBytes(entry.path());
         EXPECT_EQ(Count(page, "<script"), entry.path().filename() == "index.html" ? 2u : 0u);

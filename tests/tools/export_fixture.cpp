@@ -166,7 +166,12 @@ std::string PreText(const std::string& page, bool forHtml)
         ADD_FAILURE() << "no <pre> element in the page";
         return "";
     }
-    std::string text = Unescaped(std::string_view(page).substr(start + 1, close - start - 1));
+    std::string markup(std::string_view(page).substr(start + 1, close - start - 1));
+    // The book's lines are each a block of their own; the text holds no markup.
+    for (const std::string_view tag : {std::string_view("<span class=\"line\">"), std::string_view("</span>")})
+        for (std::size_t at; (at = markup.find(tag)) != std::string::npos;)
+            markup.erase(at, tag.size());
+    std::string text = Unescaped(markup);
     if (forHtml && text.starts_with('\n')) text.erase(0, 1);
     return text;
 }

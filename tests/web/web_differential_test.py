@@ -2,7 +2,8 @@
 """The web reader against the headless platform, step by step: the same keys
 and mouse events go to the page in headless Chromium, opened from file://,
 and to the reader on the headless host; after every step the 80x25 cells
-(character and attribute, blink bit too) must be the same, and the beeps
+(character and attribute, blink bit too) and the page's text mirror of them
+must be the same, and the beeps
 must reach the page's Web Audio layer with the same tones and lengths.
 
     web_differential_test.py WEB_BUILD HEADLESS_STEPS MAGAZINE [own-files|own-folder]
@@ -11,11 +12,12 @@ With own-files, the issue files come from the page's file picker instead:
 one issue file, named in lower case, and a file that is none; after the
 program ends, "Start again" starts it afresh on the same files. With
 own-folder, from the folder picker: a folder with issue files at its top and
-in a folder inside it.
+in a folder inside it, of which only the top's count.
 
 Exits 77 (skipped) when Chromium or python3-websocket is missing."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -23,6 +25,36 @@ import sys
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 import web_test_start  # noqa: E402
+
+SOURCE = os.path.dirname(os.path.dirname(here))
+
+
+def cp437_glyphs():
+    """The reader's own glyph of every code, read from its table."""
+    with open(os.path.join(SOURCE, "platform", "charsets", "cp437.cpp"), encoding="utf-8") as f:
+        text = f.read()
+    table = text[text.index("Cp437Glyphs = {"):]
+    table = table[:table.index("};")]
+    values = [int(v, 16) for v in re.findall(r"0x([0-9A-Fa-f]{4})", re.sub(r"//.*", "", table))]
+    assert len(values) == 256, len(values)
+    return values
+
+
+GLYPHS = cp437_glyphs()
+
+
+def screen_text(cells):
+    """The screen as the mirror should read it: lines, blocks and shades as spaces."""
+    rows = []
+    for row in range(25):
+        line = ""
+        for column in range(80):
+            code = cells[(row * 80 + column) * 2]
+            blank = code in (0, 0xFF) or 0xB0 <= code <= 0xDF
+            line += " " if blank else chr(GLYPHS[code])
+        rows.append(line.rstrip(" "))
+    return rows
+
 
 # CDP modifier bits.
 CTRL = 2
@@ -105,7 +137,8 @@ OWN_STEPS = [
 
 
 # A folder: issue 3 at its top, issue 4 only in a folder inside it, and an
-# older issue 3 there too, which the one at the top wins over.
+# older issue 3 there too. Only the top counts, as the terminal reader reads
+# a folder: issue 4 is missing.
 FOLDER_STEPS = [
     ("the title screen, on the folder's files", None, None),
     ("Space opens the selection menu", key("Space", " ", " "), "c:32"),
@@ -113,8 +146,8 @@ FOLDER_STEPS = [
     ("Enter shows its first entry, from the folder's top", key("Enter", "Enter", "\r"), "c:13"),
     ("Esc back to the menu", key("Escape", "Escape"), "c:27"),
     ("Esc back to the selection menu", key("Escape", "Escape"), "c:27"),
-    ("d opens issue 4's menu", key("KeyD", "d", "d"), "c:100"),
-    ("Enter shows its first entry, from the folder inside", key("Enter", "Enter", "\r"), "c:13"),
+    ("d: issue 4 is only in the folder inside, so it is missing", key("KeyD", "d", "d"), "c:100"),
+    ("e: so is issue 5", key("KeyE", "e", "e"), "c:101"),
 ]
 
 
@@ -130,8 +163,8 @@ def own_folder(page, tool, magazine, failures):
         for source, target in (("QVL-03.TXT", os.path.join(top, "qvl-03.TXT")),
                                ("QVL-02.TXT", os.path.join(inside, "QVL-03.TXT")),
                                ("QVL-04.TXT", os.path.join(inside, "QVL-04.TXT")),
-                               ("QVL-03.TXT", os.path.join(expected_folder, "QVL-03.TXT")),
-                               ("QVL-04.TXT", os.path.join(expected_folder, "QVL-04.TXT"))):
+                               ("QVL-05.TXT", os.path.join(inside, "qvl-05.txt")),
+                               ("QVL-03.TXT", os.path.join(expected_folder, "QVL-03.TXT"))):
             shutil.copyfile(os.path.join(magazine, source), target)
         expected, _, _ = headless_run(tool, expected_folder, FOLDER_STEPS)
         page.wait_idle()
@@ -205,6 +238,11 @@ def compare_steps(page, script, expected, failures, last_ends=True):
         if difference:
             failures.append("step %d (%s): %s\nweb:\n%s\nheadless:\n%s" % (
                 index, what, difference, dump(cells), dump(wanted_cells)))
+            return False
+        mirror = page.evaluate("quirevale.mirror()")
+        if mirror != screen_text(wanted_cells):
+            failures.append("step %d (%s): the text mirror %s, the screen's text %s" % (
+                index, what, mirror, screen_text(wanted_cells)))
             return False
         shown = page.evaluate("quirevale.cursor()")
         cursor = [shown[k] for k in ("mode", "column", "row", "startLine", "endLine")] + [1 if shown["hidden"] else 0]

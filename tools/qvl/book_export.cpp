@@ -20,12 +20,20 @@ constexpr std::string_view Container = R"(<?xml version="1.0" encoding="UTF-8"?>
 </container>
 )";
 
+// An article keeps its 80 columns: where the reading system knows container
+// units the text shrinks to fit them in the page's width; elsewhere a line
+// too long for the page wraps, indented under its start.
 constexpr std::string_view StyleSheet = R"(/* qvl export epub */
 body { margin: 0 0.5em; }
 h1 { font-size: 1.2em; margin: 0.5em 0; }
 .issue-line { font-size: 0.9em; margin: 0.5em 0 0; }
+section.text { container-type: inline-size; }
 pre.article { font-family: "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, "Courier New", monospace;
-  font-size: 0.8em; line-height: 1.2; white-space: pre; overflow-x: auto; margin: 1em 0; }
+  font-size: 0.8em; line-height: 1.2; white-space: pre-wrap; overflow-wrap: anywhere; margin: 1em 0; }
+pre.article .line { display: block; padding-left: 4ch; text-indent: -4ch; }
+@supports (font-size: 1cqi) {
+  pre.article { font-size: min(0.8em, 2cqi); }
+}
 .cover { margin: 0; text-align: center; }
 .cover img { max-width: 100%; height: auto; }
 )";
@@ -52,12 +60,12 @@ std::string BookTitle(const ExportedMagazine& magazine)
     return magazine.Issues.size() == 1 ? HeaderLine(*magazine.Issues.front().Contents) : magazine.Name;
 }
 
-std::string Timestamp(std::time_t when)
+std::string Timestamp(std::time_t when, const char* format = "%Y-%m-%dT%H:%M:%SZ")
 {
     std::tm utc{};
     gmtime_r(&when, &utc);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::strftime(text, sizeof text, format, &utc);
     return text;
 }
 
@@ -103,11 +111,12 @@ std::string IssueDocument(const ExportedIssue& issue)
 std::string ArticleDocument(const ExportedIssue& issue, const ExportedArticle& article)
 {
     const std::string title = MarkupFromCp437(article.Title);
-    std::string body = "<section epub:type=\"chapter\">\n<p class=\"issue-line\">" + Text(HeaderLine(*issue.Contents)) +
-                       "</p>\n<h1>" + title + "</h1>\n<pre class=\"article\">";
+    std::string body = "<section class=\"text\" epub:type=\"chapter\">\n<p class=\"issue-line\">" +
+                       Text(HeaderLine(*issue.Contents)) + "</p>\n<h1>" + title + "</h1>\n<pre class=\"article\">";
     // An XML parser keeps a line feed after <pre>, so none is written there.
+    // Each line is a block of its own, for its hanging indent when it wraps.
     for (const std::string& line : article.Lines)
-        body += MarkupFromCp437(line) + "\n";
+        body += "<span class=\"line\">" + MarkupFromCp437(line) + "\n</span>";
     return Document(title, body + "</pre>\n</section>\n");
 }
 
@@ -117,6 +126,33 @@ std::string Item(std::string_view id, std::string_view href, std::string_view ty
                        std::string(type) + "\"";
     if (!properties.empty()) item += " properties=\"" + std::string(properties) + "\"";
     return item + "/>\n";
+}
+
+// What a library's shelf shows: the magazine as publisher and as the series
+// the book belongs to, the issues' numbers and themes, and the date.
+std::string ShelfMetadata(const ExportedMagazine& magazine)
+{
+    const std::string name = Text(magazine.Name);
+    std::string meta = "<dc:publisher>" + name + "</dc:publisher>\n<dc:date>" +
+                       Timestamp(magazine.Modified, "%Y-%m-%d") + "</dc:date>\n";
+    std::string issues;
+    int only = 0, present = 0;
+    for (const ExportedIssue& issue : magazine.Issues) {
+        if (!issue.Present) continue;
+        const IssueCatalogueEntry& catalogue = *issue.Catalogue;
+        const std::string label = "#" + std::to_string(catalogue.IssueNumber) + " " + Text(catalogue.Theme);
+        meta += "<dc:subject>" + label + "</dc:subject>\n";
+        issues += std::string(issues.empty() ? "" : "; ") + label;
+        only = catalogue.IssueNumber;
+        ++present;
+    }
+    meta += "<dc:description>" + name + ", a magazine about books on disk: " + (present == 1 ? "issue " : "issues ") +
+            issues + "</dc:description>\n";
+    meta += "<meta property=\"belongs-to-collection\" id=\"magazine\">" + name +
+            "</meta>\n<meta refines=\"#magazine\" property=\"collection-type\">series</meta>\n";
+    if (present == 1)
+        meta += "<meta refines=\"#magazine\" property=\"group-position\">" + std::to_string(only) + "</meta>\n";
+    return meta;
 }
 
 std::string PackageDocument(const ExportedMagazine& magazine)
@@ -143,9 +179,10 @@ std::string PackageDocument(const ExportedMagazine& magazine)
            "xml:lang=\"en\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
            "<dc:identifier id=\"book-id\">" +
            BookIdentifier(magazine) + "</dc:identifier>\n<dc:title>" + Text(BookTitle(magazine)) +
-           "</dc:title>\n<dc:language>en</dc:language>\n<meta property=\"dcterms:modified\">" +
-           Timestamp(magazine.Modified) + "</meta>\n</metadata>\n<manifest>\n" + manifest + "</manifest>\n<spine>\n" +
-           spine + "</spine>\n</package>\n";
+           "</dc:title>\n<dc:language>en</dc:language>\n" + ShelfMetadata(magazine) +
+           "<meta property=\"dcterms:modified\">" + Timestamp(magazine.Modified) +
+           "</meta>\n</metadata>\n<manifest>\n" + manifest + "</manifest>\n<spine>\n" + spine +
+           "</spine>\n</package>\n";
 }
 
 } // namespace

@@ -14,7 +14,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +128,43 @@ std::vector<int> MissingIssues(const ExportedMagazine& magazine)
     return missing;
 }
 
+// The names of the files the last export wrote into a site's folder, one a
+// line, so that --force removes those the new export does not write, and
+// only those.
+constexpr std::string_view SiteManifest = ".qvl_manifest";
+
+// A name an export of ours could have written: a file right in the folder.
+bool SiteFileName(const std::string& name)
+{
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != ".." && name.front() != '.';
+}
+
+std::vector<std::string> ManifestNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::ifstream in(folder / SiteManifest);
+    for (std::string line; std::getline(in, line);)
+        if (SiteFileName(line)) names.push_back(line);
+    return names;
+}
+
+void RemoveStaleFiles(const fs::path& folder, const std::vector<ExportFile>& files)
+{
+    std::set<std::string> written;
+    for (const ExportFile& file : files)
+        written.insert(file.Name);
+    for (const std::string& name : ManifestNames(folder)) {
+        if (written.contains(name)) continue;
+        const fs::path path = folder / name;
+        struct stat info;
+        // A folder, or anything else not a plain file or a link, stays.
+        if (lstat(path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) continue;
+        if (unlink(path.c_str()) != 0 && errno != ENOENT)
+            throw CommandFailure{"cannot remove " + path.string() +
+                                 ", which an earlier export wrote: " + Reason(errno)};
+    }
+}
+
 void WriteSite(const fs::path& folder, const std::vector<ExportFile>& files, bool force, ProgressLine& progress)
 {
     if (!force) {
@@ -140,10 +180,45 @@ void WriteSite(const fs::path& folder, const std::vector<ExportFile>& files, boo
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) throw CommandFailure{"cannot make the folder " + folder.string() + ": " + error.message()};
+    if (force) RemoveStaleFiles(folder, files);
+    std::string manifest;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (i % 16 == 0) progress.Show("writing file " + std::to_string(i + 1) + " of " + std::to_string(files.size()));
         WriteReplacing(folder / files[i].Name, files[i].Bytes);
+        manifest += files[i].Name + "\n";
     }
+    WriteReplacing(folder / SiteManifest, manifest);
+}
+
+// The web reader that make web builds, or the one in the folder
+// QVL_WEB_READER names (empty: none); Where says where it was looked for.
+WebReaderFiles FindWebReader(std::string& where)
+{
+    const char* asked = std::getenv("QVL_WEB_READER");
+    where = asked != nullptr ? asked : QVL_WEB_READER_DIR;
+    if (where.empty()) return {};
+    const auto whole = [&](std::string_view name) {
+        std::ifstream in(fs::path(where) / name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return in ? bytes.str() : std::string();
+    };
+    WebReaderFiles reader{whole("quirevale.html"), whole("quirevale.js")};
+    if (reader.Page.empty() || reader.Script.empty()) return {};
+    return reader;
+}
+
+// SOURCE_DATE_EPOCH, when set, dates what an export writes instead of the files.
+std::optional<std::time_t> SourceDateEpoch()
+{
+    const char* value = std::getenv("SOURCE_DATE_EPOCH");
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long seconds = std::strtoll(value, &end, 10);
+    if (errno != 0 || *end != '\0' || seconds < 0 || *value < '0' || *value > '9')
+        throw CommandFailure{"SOURCE_DATE_EPOCH is not a number of seconds: " + std::string(value)};
+    return static_cast<std::time_t>(seconds);
 }
 
 void CheckBookTarget(const fs::path& file, bool force)
@@ -192,8 +267,10 @@ int ExportCommand(const ParsedArguments& arguments, std::ostream&)
     else
         CheckWritableFolder(target);
 
+    const std::optional<std::time_t> date = SourceDateEpoch();
     ProgressLine progress(!arguments.Has("--quiet") && isatty(STDERR_FILENO));
-    const ExportedMagazine magazine = LoadMagazine(numbers, [&](const std::string& text) { progress.Show(text); });
+    ExportedMagazine magazine = LoadMagazine(numbers, [&](const std::string& text) { progress.Show(text); });
+    if (date) magazine.Modified = *date;
     const std::vector<int> missing = MissingIssues(magazine);
     if (missing.size() == magazine.Issues.size())
         throw CommandFailure{"no issue files here (QVL-01.ASC, QVL-02.TXT ... QVL-14.TXT, in any case)"};
@@ -209,8 +286,14 @@ int ExportCommand(const ParsedArguments& arguments, std::ostream&)
         progress.Show("writing the book");
         WriteReplacing(target, bytes);
     } else {
+        std::string readerFolder;
+        const WebReaderFiles reader = FindWebReader(readerFolder);
         progress.Show("making the pages");
-        WriteSite(target, SiteFiles(magazine), force, progress);
+        WriteSite(target, SiteFiles(magazine, reader), force, progress);
+        progress.Clear();
+        if (reader.Page.empty())
+            std::cerr << "qvl: no web reader" << (readerFolder.empty() ? "" : " in " + readerFolder)
+                      << " (make web builds it): the pages have no links to it\n";
     }
     progress.Clear();
 

@@ -9,6 +9,7 @@
 #include "tools/qvl/screenshot.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -123,17 +124,20 @@ text "qvl read" prints), as a web site or as an EPUB 3 book.
 html SITE writes a static site into the folder SITE, made if need be:
 index.html with the title screen, the fourteen issues as on the selection
 menu and a search box; a page for each issue with its table of contents, and
-one for each article. It works from the files themselves as well as from any
-web server.
+one for each article, each linked into the web reader when make web has
+built it (QVL_WEB_READER names another). It works from the files themselves
+as well as from any web server.
 
 epub FILE writes one book: a cover from the title screen, the contents by
 issue and article, and each article as a chapter.
 
   --issue ISSUE         only that issue (epub)
-  --force               replace files that are there already
+  --force               replace files that are there already, and remove the
+                        pages an earlier export wrote that this one does not
   --quiet               no progress line on a terminal
 
-SITE and FILE are where qvl was started, not in the -C folder.
+SITE and FILE are where qvl was started, not in the -C folder. The book is
+dated by its newest issue file, or by SOURCE_DATE_EPOCH when it is set.
 
 Exit status 0 when every issue was there, 1 when some were missing (they are
 named on standard error), 2 when nothing could be exported or written.
@@ -181,6 +185,12 @@ const Command* FindCommand(std::string_view name)
 
 void EnterFolder(const std::string& folder)
 {
+    // A web reader's folder named from where the user stands stays that folder.
+    if (const char* reader = std::getenv("QVL_WEB_READER"); reader != nullptr && *reader != '\0' && *reader != '/') {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(reader, error);
+        if (!error) setenv("QVL_WEB_READER", absolute.c_str(), 1);
+    }
     if (chdir(folder.c_str()) == 0) return;
     const int error = errno;
     if (error == ENOENT) throw CommandFailure{"no folder " + folder};

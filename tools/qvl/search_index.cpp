@@ -92,14 +92,98 @@ constexpr std::string_view SearchScriptText =
     return found;
   }
 
+  // The words and "quoted phrases" typed; a phrase is one term, spaces and
+  // all, as qvl search takes "a phrase".
+  function terms(text) {
+    var found = [];
+    var pattern = /"([^"]*)"?|\u201C([^\u201D]*)\u201D?|([^\t\n\f\r "\u201C]+)/g;
+    var match;
+    while ((match = pattern.exec(text)) !== null) {
+      var term = match[1] !== undefined ? match[1] : match[2] !== undefined ? match[2] : match[3];
+      if (term !== "") found.push(term);
+    }
+    return found;
+  }
+
+  // A line of an article in the two forms the index holds its words in.
+  var foldedLines = new Map();
+  function foldedLine(a, n) {
+    var key = a + ":" + n;
+    if (!foldedLines.has(key)) {
+      var small = "", plain = "";
+      for (var c of index.articles[a][5][n]) {
+        var fold = Object.prototype.hasOwnProperty.call(index.folds, c) ? index.folds[c] : null;
+        small += fold ? fold[0] : c;
+        plain += fold ? fold[1] : c;
+      }
+      foldedLines.set(key, [small, plain]);
+    }
+    return foldedLines.get(key);
+  }
+
+  // Where Word starts in a folded line at or after From, or -1.
+  function placeOf(line, word, from) {
+    for (var start = from; start + word.length <= line[0].length; ++start) {
+      var k = 0;
+      while (k < word.length) {
+        var c = word.charCodeAt(k);
+        if ((c < 0x80 ? line[1] : line[0]).charCodeAt(start + k) !== c) break;
+        ++k;
+      }
+      if (k === word.length) return start;
+    }
+    return -1;
+  }
+
+  function articleHolds(a, word) {
+    for (var n = 0; n < index.articles[a][5].length; ++n)
+      if (placeOf(foldedLine(a, n), word, 0) >= 0) return true;
+    return false;
+  }
+
+  // The article's first line that holds any of the words, with where each
+  // of them stands in it.
+  function firstLine(a, words) {
+    for (var n = 0; n < index.articles[a][5].length; ++n) {
+      var line = foldedLine(a, n), marks = [];
+      words.forEach(function (word) {
+        for (var at = placeOf(line, word, 0); at >= 0; at = placeOf(line, word, at + Math.max(1, word.length)))
+          marks.push([at, at + word.length]);
+      });
+      if (marks.length) return { text: index.articles[a][5][n], marks: marks };
+    }
+    return null;
+  }
+
   function search(text) {
-    var words = text.split(/[\t\n\f\r ]+/).filter(function (w) { return w !== ""; });
-    var sets = words.map(function (w) { return articlesHolding(folded(w)); });
+    var words = terms(text);
+    var folds = words.map(folded);
     var hits = [];
-    if (words.length > 0)
+    if (words.length > 0) {
+      var sets = folds.map(function (w) { return /[\t\n\f\r ]/.test(w) ? null : articlesHolding(w); });
       for (var a = 0; a < index.articles.length; ++a)
-        if (sets.every(function (s) { return s.has(a); })) hits.push(a);
-    return { words: words, hits: hits };
+        if (folds.every(function (w, i) { return sets[i] ? sets[i].has(a) : articleHolds(a, w); })) hits.push(a);
+    }
+    return { words: words, folds: folds, hits: hits };
+  }
+
+  // The line as text, with each place a word stands in it marked.
+  function lineWithMarks(found) {
+    var line = document.createElement("span");
+    line.className = "line";
+    var marks = found.marks.sort(function (x, y) { return x[0] - y[0]; });
+    var at = 0;
+    marks.forEach(function (mark) {
+      if (mark[1] <= at) return;
+      var start = Math.max(at, mark[0]);
+      if (start > at) line.appendChild(document.createTextNode(found.text.slice(at, start)));
+      var marked = document.createElement("mark");
+      marked.textContent = found.text.slice(start, mark[1]);
+      line.appendChild(marked);
+      at = mark[1];
+    });
+    if (at < found.text.length) line.appendChild(document.createTextNode(found.text.slice(at)));
+    return line;
   }
 
   function show(text) {
@@ -120,6 +204,8 @@ constexpr std::string_view SearchScriptText =
       link.textContent = article[3];
       item.appendChild(link);
       item.appendChild(document.createTextNode(" \u2014 " + article[4] + ", article " + article[2]));
+      var line = firstLine(a, found.folds);
+      if (line) item.appendChild(lineWithMarks(line));
       list.appendChild(item);
     });
     results.hidden = false;
@@ -184,7 +270,11 @@ std::string SearchIndexScript(const ExportedMagazine& magazine)
             articles += std::string(article ? ",\n" : "") + "[" +
                         ScriptString(PageName(issue.Contents->Number, exported.Entry, ".html")) + "," +
                         std::to_string(issue.Contents->Number) + "," + std::to_string(exported.Entry) + "," +
-                        ScriptString(Utf8FromCp437(exported.Title)) + "," + ScriptString(header) + "]";
+                        ScriptString(Utf8FromCp437(exported.Title)) + "," + ScriptString(header) + ",[";
+            // The lines as the page shows them, for phrases and the line a result shows.
+            for (std::size_t n = 0; n < exported.Lines.size(); ++n)
+                articles += (n ? "," : "") + ScriptString(Utf8FromCp437(exported.Lines[n]));
+            articles += "]]";
             for (const std::string& line : exported.Lines)
                 for (IndexedWord& word : WordsOfLine(line)) {
                     Postings& postings = words[word.Small];
@@ -202,6 +292,18 @@ std::string SearchIndexScript(const ExportedMagazine& magazine)
     bool first = true;
     for (const auto& [capital, small] : TypedCapitals()) {
         script += std::string(first ? "" : ",") + ScriptString(Utf8Of(capital)) + ":" + ScriptString(Utf8Of(small));
+        first = false;
+    }
+    script += "},\n\"folds\": {";
+    // Each glyph that a line shows and qvl search folds: its small and its plain form.
+    first = true;
+    const std::array<GlyphFold, 256>& folds = GlyphFolds();
+    for (int code = 0; code < 256; ++code) {
+        const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+        const GlyphFold& fold = folds[static_cast<std::size_t>(code)];
+        if (fold.Small == glyph && fold.Plain == glyph) continue;
+        script += std::string(first ? "" : ",") + ScriptString(Utf8Of(glyph)) + ":[" +
+                  ScriptString(Utf8Of(fold.Small)) + "," + ScriptString(Utf8Of(fold.Plain)) + "]";
         first = false;
     }
     script += "},\n\"articles\": [\n" + articles + "],\n\"words\": [\n";

@@ -26,9 +26,9 @@ std::vector<IndexedWord> WordsOfLine(std::string_view cp437);
 // with its small letter.
 std::vector<std::pair<char32_t, char32_t>> TypedCapitals();
 
-// search-index.js: defines QuirevaleSearch, with the capitals to fold, every
-// article present (its page, issue, entry, title and issue line) and every
-// word with the articles that hold it.
+// search-index.js: defines QuirevaleSearch, with the capitals to fold, the
+// glyphs to fold, every article present (its page, issue, entry, title,
+// issue line and lines) and every word with the articles that hold it.
 std::string SearchIndexScript(const ExportedMagazine& magazine);
 
 // search.js: the index page's search box and the ?q= of its address.
