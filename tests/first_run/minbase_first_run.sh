@@ -72,7 +72,7 @@ new_root()
     local root="$work/$1"
     rm -rf "$root"
     cp -a "${QUIREVALE_MINBASE:-$work/base}" "$root" || return 1
-    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    cp /etc/resolv.conf /etc/hosts /etc/hostname "$root/etc/"
     mount -t proc proc "$root/proc" && mounted+=("$root/proc")
     mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys" && mounted+=("$root/sys")
     mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev" && mounted+=("$root/dev")
@@ -93,7 +93,7 @@ as()
         bash -c "cd ~/quirevale 2>/dev/null || cd ~; $*"
 }
 
-# The README's quick start: its first command line, and the make lines.
+# The README's quick start: its first command line (root), its second (sudo).
 readme_line() { sed -n '/^## Quick start/,/^By hand/p' "$source_dir/README.md" | grep '^    ' | sed 's/^ *//; s/ *#.*//' | sed -n "$1p"; }
 
 plain_text() { sed 's/\x1b\[[0-9;?]*[ -\/]*[@-~]//g; s/\x1b[()][0-9A-Z]//g; s/\x1b[=>78]//g' | tr -d ' \r'; }
@@ -203,7 +203,7 @@ quick_start()
     local name=$1 user=$2 sudo=$3 root="$work/$1" clone
     [ "$user" = root ] && clone=$root/root/quirevale || clone=$root/home/$user/quirevale
     check "$name: make and git are not there" bash -c "! chroot '$root' sh -c 'command -v make || command -v git'"
-    check "$name: the README's first line installs them" as "$root" "$user" "$sudo $(readme_line 1)"
+    check "$name: the README's first line installs them" as "$root" "$user" "$(readme_line "$([ -n "$sudo" ] && echo 2 || echo 1)")"
     chroot "$root" chown -R "$user" /srv/quirevale.git
     check "$name: git clone" as "$root" "$user" "git clone -q /srv/quirevale.git quirevale"
     check "$name: make run installs, builds and shows the title screen" make_run_to_first_screen "$root" "$user"
