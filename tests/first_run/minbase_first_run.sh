@@ -73,6 +73,9 @@ new_root()
     rm -rf "$root"
     cp -a "${QUIREVALE_MINBASE:-$work/base}" "$root" || return 1
     cp /etc/resolv.conf /etc/hosts /etc/hostname "$root/etc/"
+    # The apt sources of this machine, updates and security too, as a fresh install has.
+    rm -f "$root/etc/apt/sources.list"
+    cp -a /etc/apt/sources.list* "$root/etc/apt/" 2>/dev/null
     mount -t proc proc "$root/proc" && mounted+=("$root/proc")
     mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys" && mounted+=("$root/sys")
     mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev" && mounted+=("$root/dev")
@@ -174,8 +177,8 @@ package()
 # make TARGET ends in N passed, 0 failed.
 make_green()
 {
-    as "$1" "$2" "make $3" | tee "$work/logs/$1-$3.out" | tail -n 60
-    grep -qE '^[0-9]+ passed, 0 failed' "$work/logs/$1-$3.out"
+    as "$1" "$2" "make $3" | tee "$work/logs/$(basename "$1")-$3.out" | tail -n 60
+    grep -qE '^[0-9]+ passed, 0 failed' "$work/logs/$(basename "$1")-$3.out"
 }
 
 # Before make check, clang-format is not there: one line says so.
