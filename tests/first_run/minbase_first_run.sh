@@ -193,11 +193,14 @@ formatter_missing()
 # The tests leave nothing git would show.
 tree_clean() { as "$1" "$2" "git status --porcelain --untracked-files=all | grep . && exit 1 || exit 0"; }
 
-# qvl check names the system's reason for a file it may not read.
+# qvl check names the system's reason for a file a user may not read; root
+# reads it.
 unreadable_named()
 {
+    local want='the open fails: Permission denied'
+    [ "$2" = root ] && want='QVL-12.TXT   2650     2650  ok'
     as "$1" "$2" "rm -rf /tmp/m && build/make_magazine /tmp/m >/dev/null && chmod 000 /tmp/m/QVL-12.TXT &&
-        build/qvl -C /tmp/m check | grep -F 'the open fails: Permission denied'"
+        build/qvl -C /tmp/m check | tee /dev/stderr | grep -F '$want'"
 }
 
 # The whole quick start as USER (root, or a user with passwordless sudo).
@@ -215,7 +218,7 @@ quick_start()
     check "$name: make check right after make run" make_green "$root" "$user" check
     check "$name: make test" make_green "$root" "$user" test
     check "$name: the work tree is clean after the tests" tree_clean "$root" "$user"
-    check "$name: qvl check names Permission denied" unreadable_named "$root" "$user"
+    check "$name: qvl check on a file the user may not read" unreadable_named "$root" "$user"
     check "$name: make install (umask 077) and make uninstall" install_and_uninstall "$root" "$user"
     check "$name: the Debian package" package "$root" "$user" "$sudo" "$clone"
 }
