@@ -64,7 +64,8 @@ deps check-deps test-deps web-deps:
 quietly = mkdir -p $(dir $(1)) && { $(2); } >$(1) 2>&1 || { tail -n 40 $(1); echo "(the whole log: $(1))"; exit 1; }
 
 # The tests are configured in once GoogleTest and libvterm are there (make
-# test installs them), so that make run needs only the reader's packages.
+# check and make test install them), so that make run needs only the
+# reader's packages. OFF is given outright, never left empty.
 TESTING = $(shell testing=ON; for p in libgtest-dev libvterm-dev; do \
             dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || testing=OFF; \
           done; echo $$testing)
