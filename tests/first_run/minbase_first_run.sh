@@ -84,6 +84,15 @@ new_root()
     git clone -q --bare "$source_dir" "$root/srv/quirevale.git"
 }
 
+# enter ROOT COMMAND...: COMMAND with ROOT as the root of a mount namespace
+# of its own. Not a chroot: in one, the kernel refuses the user namespaces
+# that Chromium's sandbox needs, as no real machine does.
+enter()
+{
+    unshare --mount --propagation private -- /bin/sh -c 'mount --rbind "$1" "$1" && cd "$1" && mkdir -p .oldroot &&
+        pivot_root . .oldroot && umount -l /.oldroot && rmdir /.oldroot && shift && exec "$@"' enter "$@"
+}
+
 # as ROOT USER COMMAND: COMMAND in the user's clone (or home before it), in
 # a login-like environment: what a user on the console has.
 as()
@@ -91,7 +100,7 @@ as()
     local root=$1 user=$2 home
     shift 2
     [ "$user" = root ] && home=/root || home=/home/$user
-    chroot "$root" /usr/sbin/runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" TERM=xterm \
+    enter "$root" /usr/sbin/runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" TERM=xterm \
         LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash -c "cd ~/quirevale 2>/dev/null || cd ~; $*"
 }
