@@ -225,6 +225,8 @@ quick_start()
     check "$name: make run installed the README's list, BUILD_TESTING OFF" run_packages_as_listed "$root" "$clone"
     check "$name: a missing formatter says so in one line" formatter_missing "$root" "$user"
     check "$name: make check right after make run" make_green "$root" "$user" check
+    check "$name: make check installed none of the package's tools" bash -c \
+        "! chroot '$root' dpkg-query -W -f='\${Status} \${Package}\n' lintian debhelper clang 2>/dev/null | grep 'ok installed'"
     check "$name: make test" make_green "$root" "$user" test
     check "$name: the work tree is clean after the tests" tree_clean "$root" "$user"
     check "$name: qvl check on a file the user may not read" unreadable_named "$root" "$user"
