@@ -9,41 +9,51 @@ FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs: briefly in make test, long in make fuzz.
 FUZZ_SMOKE_SECONDS ?= 25
 FUZZ_SECONDS ?= 1800
-# What the reader needs to be built: all that make run installs.
-PACKAGES := g++ cmake make pkg-config libncurses-dev
-# What the tests need besides, installed by make test: GoogleTest; libvterm,
-# through which the terminal tests read the screen; clang and its sanitizer
-# run-time for the fuzz targets; strace; Google Benchmark, whose benchmarks
-# are built with the tests; xmllint and rsvg-convert for the SVG and PNG
-# pictures; python3 for the summary and a pseudo-terminal; a real xterm under
-# a virtual X server, for the request that asks a small window to grow, with
-# xdotool to type into it and xwd (x11-apps) to read its pixels; tmux,
-# whose panes the strict terminal model is checked against, and GNU screen;
-# FUSE and its Python binding, for a slow folder of the tests' own; and what
-# builds and checks the Debian package; clang-format, which checks the layout.
-TEST_PACKAGES := libgtest-dev libvterm-dev clang libclang-rt-dev strace libbenchmark-dev libxml2-utils \
-                 librsvg2-bin python3 xterm xvfb xfonts-base xdotool x11-apps tmux screen fuse3 python3-fusepy build-essential \
-                 debhelper lintian clang-format
+# What the reader needs to be built: all that make run installs. zlib is
+# for qvl, which the same configure step finds.
+PACKAGES := g++ cmake make pkg-config libncurses-dev zlib1g-dev
+# What the normal build's tests need besides, installed by make check:
+# GoogleTest; libvterm, through which the terminal tests read the screen;
+# strace; Google Benchmark, whose benchmarks are built with the tests; xmllint
+# and rsvg-convert for the SVG and PNG pictures; python3 for the summary and a
+# pseudo-terminal; a real xterm under a virtual X server, for the request that
+# asks a small window to grow, with xdotool to type into it and xwd
+# (x11-apps) to read its pixels; tmux, whose panes the strict terminal model
+# is checked against, and GNU screen; FUSE and its Python binding, for a slow
+# folder of the tests' own; clang-format, which checks the layout.
+CHECK_PACKAGES := libgtest-dev libvterm-dev strace libbenchmark-dev libxml2-utils librsvg2-bin python3 \
+                  xterm xvfb xfonts-base xdotool x11-apps tmux screen fuse3 python3-fusepy clang-format
+# What make test needs on top: clang and its sanitizer run-time for the fuzz
+# targets, and what builds and checks the Debian package.
+TEST_PACKAGES = $(CHECK_PACKAGES) clang libclang-rt-dev build-essential debhelper lintian
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 # Builds print only what went wrong; make's own directory lines go too.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps test-deps programs build run qvl test check clean magazine asan fuzz-build fuzz-smoke fuzz
+.PHONY: all deps check-deps test-deps programs build run qvl test check clean magazine asan fuzz-build fuzz-smoke fuzz
 
 all: build
 
 # Installs what is missing, all at once; when that fails, one by one, so
 # that one missing package keeps out only itself. apt's output goes to a log.
+# Without root and without sudo it says what to run as root, and stops.
 APT_LOG = $(BUILD)/packages.log
 APT_INSTALL = $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq
-deps test-deps: LIST = $(if $(filter test-deps,$@),$(PACKAGES) $(TEST_PACKAGES),$(PACKAGES))
-deps test-deps:
+deps: LIST = $(PACKAGES)
+check-deps: LIST = $(PACKAGES) $(CHECK_PACKAGES)
+test-deps: LIST = $(PACKAGES) $(TEST_PACKAGES)
+web-deps: LIST = $(WEB_PACKAGES)
+deps check-deps test-deps web-deps:
 	@missing=""; \
 	for p in $(LIST); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	[ -z "$$missing" ] && exit 0; \
+	if [ -n "$(SUDO)" ] && ! command -v sudo >/dev/null 2>&1; then \
+	  echo "Missing packages and no sudo to install them; as root, run: apt-get update && apt-get install$$missing"; \
+	  exit 1; \
+	fi; \
 	echo "Installing missing packages:$$missing$(if $(SUDO), (through sudo))"; \
 	mkdir -p $(dir $(APT_LOG)); \
 	$(SUDO) apt-get update -qq >$(APT_LOG) 2>&1; \
@@ -58,10 +68,11 @@ deps test-deps:
 quietly = mkdir -p $(dir $(1)) && { $(2); } >$(1) 2>&1 || { tail -n 40 $(1); echo "(the whole log: $(1))"; exit 1; }
 
 # The tests are configured in once GoogleTest and libvterm are there (make
-# test installs them), so that make run needs only the reader's packages.
-TESTING = $(shell for p in libgtest-dev libvterm-dev; do \
-            dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || exit 1; \
-          done && echo ON || echo OFF)
+# check and make test install them), so that make run needs only the
+# reader's packages. OFF is given outright, never left empty.
+TESTING = $(shell testing=ON; for p in libgtest-dev libvterm-dev; do \
+            dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || testing=OFF; \
+          done; echo $$testing)
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIREVALE_WERROR=ON
 
 # The reader and the sample magazine's writer only, for make run.
@@ -71,7 +82,7 @@ programs: deps
 	@$(call quietly,$(BUILD)/build.log,cmake --build $(BUILD) --target quirevale make_magazine -j $(JOBS))
 
 # Everything, the tests too.
-build: test-deps $(NODE_MODULES)/.package-lock.json
+build: check-deps $(NODE_MODULES)/.package-lock.json
 	@echo "Building in $(BUILD)/"
 	@$(call quietly,$(BUILD)/configure.log,$(CONFIGURE) -DBUILD_TESTING=ON)
 	@$(call quietly,$(BUILD)/build.log,cmake --build $(BUILD) -j $(JOBS))
@@ -141,9 +152,11 @@ clean:
 
 # make install [PREFIX=/usr/local] [DESTDIR=...]: CMake's install rules,
 # stripped: both programs, their manual pages and bash completions, and the
-# sample magazine in share/quirevale/sample. make uninstall removes what
-# $(BUILD)/install_manifest.txt lists of the last install.
+# sample magazine in share/quirevale/sample; folders 755 and files 644
+# whatever the umask. make uninstall removes the files of the last install
+# and the folders it made, as $(INSTALLED)/ records them.
 PREFIX  ?= /usr/local
+INSTALLED = $(BUILD)/installed
 
 # The README's pictures of the reader's screens, drawn by qvl from a fresh
 # sample magazine.
@@ -153,18 +166,18 @@ SCREENSHOT        = $(BUILD)/qvl -C $(PICTURE_MAGAZINE) screenshot
 
 .PHONY: install uninstall pictures
 
+# Built as the user; put in place through sudo where the user may not write.
+INSTALL_AS = $(shell d="$(DESTDIR)$(PREFIX)"; while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; \
+               [ -w "$$d" ] || echo "$(SUDO)")
+
 install: programs
 	@$(call quietly,$(BUILD)/build.log,cmake --build $(BUILD) --target qvl sample_magazine -j $(JOBS))
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --strip --prefix "$(PREFIX)"
+	@mkdir -p $(INSTALLED)
+	@$(INSTALL_AS) tools/install_files.sh install $(BUILD) $(INSTALLED) "$(PREFIX)" "$(DESTDIR)"
 
-# The manifest's paths leave out DESTDIR: give the same one as to install.
+# The record's paths leave out DESTDIR: give the same one as to install.
 uninstall:
-	@manifest=$(BUILD)/install_manifest.txt; \
-	[ -f $$manifest ] || { echo "Nothing to uninstall: no $$manifest"; exit 1; }; \
-	sed 's|^|$(DESTDIR)|' $$manifest | xargs -r -d '\n' rm -fv; \
-	sample=$$(grep -m1 '/quirevale/sample/' $$manifest | xargs -r -d '\n' dirname); \
-	[ -z "$$sample" ] || rmdir --ignore-fail-on-non-empty "$(DESTDIR)$$sample" "$(DESTDIR)$$(dirname "$$sample")"; \
-	rm -f $$manifest
+	@$(INSTALL_AS) tools/install_files.sh uninstall $(INSTALLED) "$(DESTDIR)"
 
 pictures: build
 	rm -rf $(PICTURE_MAGAZINE)
@@ -208,11 +221,9 @@ bench: test-deps
 # qvl export: the web site's pictures for the README, drawn from a fresh
 # sample magazine exported by qvl and three of its pages rendered by headless
 # Chromium in the dark scheme (the reader's own colours).
-# qvl links zlib, for the book's deflated entries and their CRC-32.
-PACKAGES += zlib1g-dev
 # The export's tests: every page strict-parsed as HTML5, the book checked by
 # epubcheck, the site opened in headless Chromium.
-TEST_PACKAGES += chromium epubcheck python3-html5lib
+CHECK_PACKAGES += chromium epubcheck python3-html5lib
 
 WEB_PICTURE_SITE = $(abspath $(BUILD)/web-picture-site)
 WEB_SHOT = chromium --headless --disable-gpu --no-first-run --disable-background-networking \
@@ -243,14 +254,14 @@ web-pictures: build
 WEB_BUILD ?= build-web
 WEB_PACKAGES := emscripten node-acorn
 # The web tests drive headless Chromium over the DevTools protocol.
-TEST_PACKAGES += $(WEB_PACKAGES) python3-websocket
+CHECK_PACKAGES += $(WEB_PACKAGES) python3-websocket
 # The checkers from the npm registry, pinned in tests/package-lock.json: the
 # accessibility check for the web reader and the HTML checker for the site,
 # which runs on Java. npm is Debian's unless a node of its own brought one.
-TEST_PACKAGES += default-jre-headless
+CHECK_PACKAGES += default-jre-headless
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web web-reader-picture web-phone-pictures
+.PHONY: web web-deps web-reader-picture web-phone-pictures
 
 # npm ci installs exactly what the lock file names, again when it changes.
 $(NODE_MODULES)/.package-lock.json: tests/package.json tests/package-lock.json
@@ -259,12 +270,7 @@ $(NODE_MODULES)/.package-lock.json: tests/package.json tests/package-lock.json
 	@echo "Installing the checkers from tests/package-lock.json"
 	@$(call quietly,$(BUILD)/npm.log,(cd tests && npm ci --ignore-scripts --no-audit --no-fund))
 
-web: magazine
-	@missing=""; for p in $(WEB_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	[ -z "$$missing" ] || { echo "Installing missing packages:$$missing"; \
-	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; }
+web: web-deps magazine
 	@echo "Building the web reader in $(WEB_BUILD)/"
 	@# A build configured from web/ alone, as it once was, starts afresh from the top.
 	@[ ! -f $(WEB_BUILD)/CMakeCache.txt ] || grep -qx 'CMAKE_HOME_DIRECTORY:INTERNAL=$(CURDIR)' $(WEB_BUILD)/CMakeCache.txt || \

@@ -9,6 +9,10 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
     mapfile -t files < <(find app toolkit platform tests tools bench web support -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
 fi
+if ! command -v clang-format >/dev/null 2>&1; then
+    echo "clang-format is not installed: make check-deps installs it (Debian: clang-format)"
+    exit 1
+fi
 # One run over all of them; only when it finds something, a look at each.
 if clang-format --dry-run --Werror "${files[@]}" >/dev/null 2>&1; then
     echo "${#files[@]} files formatted"

@@ -165,18 +165,36 @@ summary()
     ((total_failed == 0))
 }
 
+# What the tests leave in the work tree: nothing that git would show.
+untracked() { git ls-files --others --exclude-standard 2>/dev/null | sort; }
+in_git=false
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 && in_git=true
+$in_git && untracked_before=$(untracked)
+
+tree_left_clean()
+{
+    local left
+    left=$(comm -13 <(echo "$untracked_before") <(untracked))
+    [ -z "$left" ] && return 0
+    echo "The tests left files in the work tree:"
+    echo "$left"
+    return 1
+}
+
+# Every package any of the stages needs, before the first of them.
 if [ "$mode" = all ]; then
     step "packages" packages "$make" test-deps
+else
+    step "packages" packages "$make" check-deps
 fi
 
 # The layout that the checked-in .clang-format gives every C and C++ file.
 step "format" format "$here/check_format.sh" .
 
-# The web reader, which the tests compare with the headless host; in make
-# check only where emscripten is installed (make test installs it).
-if [ "$mode" = all ] || command -v em++ >/dev/null 2>&1; then
-    step "web build" web-build "$make" web
-fi
+# The web reader, which the tests compare with the headless host; here a
+# missing web build fails those tests instead of skipping them.
+step "web build" web-build "$make" web
+export QUIREVALE_WEB_READER_REQUIRED=1
 
 if step "build" build "$make" build; then
     ctest_stage "tests" "$build" tests
@@ -200,6 +218,10 @@ if [ "$mode" = all ]; then
 
     lines_stage "Debian package" package '^PASS ' '^FAIL ' \
         "$here/package/check_package.sh" . "$build/package" "$build" "$jobs"
+fi
+
+if $in_git; then
+    step "work tree left clean" work-tree tree_left_clean
 fi
 
 summary

@@ -2,6 +2,7 @@
 
 #include "tools/qvl_fixture.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,10 @@ struct CheckCase {
     std::string Lines;    // the lines column of issue 12
     std::string FileName; // the file column
     std::string State;    // the state column; {unread}: the count of bytes after the Ctrl-Z
+    // Where a normal user gets another answer than root: that one (status -1: the same).
+    int StatusForAUser = -1;
+    std::string LinesForAUser = "";
+    std::string StateForAUser = "";
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.Name; }
@@ -142,6 +147,9 @@ std::vector<CheckCase> CheckCases()
          },
          1, "-", Twelve,
          "a dangling link, not a regular file; the reader stops with \"Runtime error 002 at 0001:0000.\""},
+        {"Unreadable", [](const fs::path& f, const std::string&) { fs::permissions(f / Twelve, fs::perms::none); }, 0,
+         "2650", Twelve, "ok", 1, "-",
+         "the open fails: Permission denied; the reader stops with \"Runtime error 005 at 0001:0000.\""},
         {"NameInLowerCase", [](const fs::path& f, const std::string&) { fs::rename(f / Twelve, f / "qvl-12.txt"); }, 0,
          "2650", "qvl-12.txt", "ok"},
         {"TwoNames", [](const fs::path& f, const std::string&) { fs::copy_file(f / Twelve, f / "Qvl-12.txt"); }, 0,
@@ -192,7 +200,37 @@ TEST_P(CheckFixture, TellsWhatStandsInTheWayOfReadingIssueTwelve)
     if (const std::size_t at = state.find("{unread}"); at != std::string::npos)
         state.replace(at, 8, std::to_string(original.size() - LineStart(original, 2001)));
 
-    ExpectIssueTwelveRow(RunQvl({"check"}, folder.Path()), c.Status, c.FileName, c.Lines, state);
+    if (geteuid() != 0 && c.StatusForAUser >= 0)
+        ExpectIssueTwelveRow(RunQvl({"check"}, folder.Path()), c.StatusForAUser, c.FileName, c.LinesForAUser,
+                             c.StateForAUser);
+    else
+        ExpectIssueTwelveRow(RunQvl({"check"}, folder.Path()), c.Status, c.FileName, c.Lines, state);
+}
+
+// qvl, and the reader's loader in it, with the close of issue 12's file failing.
+ProgramResult RunQvlWithFailingClose(const std::vector<std::string>& arguments, const fs::path& folder)
+{
+    const char* given = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> all{
+        std::string("LD_PRELOAD=") + FAILING_CLOSE_SHIM, std::string("QVL_FAILING_CLOSE=") + Twelve,
+        "ASAN_OPTIONS=" + (given != nullptr && *given != '\0' ? std::string(given) + ":" : "") +
+            "verify_asan_link_order=0",
+        QVL_BINARY};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return RunProgram("/usr/bin/env", all, folder);
+}
+
+TEST(CheckFailingClose, NamesTheReasonAndTheStopTheReaderGivesAfterItsLastLine)
+{
+    const TempFolder folder;
+    CopySampleMagazine(folder.Path());
+    // Entry 16, lines 2560-2650, is the last the reader reads: its close fails at line 2650 (0A5A).
+    const std::string stop = "Runtime error 161 at 0003:0A5A.";
+    ExpectIssueTwelveRow(RunQvlWithFailingClose({"check"}, folder.Path()), 1, Twelve, "2650",
+                         "the close fails: Input/output error; the reader stops with \"" + stop + "\"");
+    const ProgramResult read = RunQvlWithFailingClose({"read", "12", "16"}, folder.Path());
+    EXPECT_EQ(read.Status, 2);
+    EXPECT_NE(read.Err.find(stop), std::string::npos) << read.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(IssueFiles, CheckFixture, ::testing::ValuesIn(CheckCases()),

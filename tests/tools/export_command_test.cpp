@@ -84,6 +84,7 @@ struct RefusalCase {
     std::function<void(const Workplace&)> Prepare;
     std::vector<std::string> Arguments; // after "-C magazine", run where the user stands
     std::string ErrorHolds;
+    std::string ErrorHoldsForAUser = ""; // where a normal user is refused otherwise than root; empty: the same
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
@@ -103,7 +104,8 @@ TEST_P(ExportRefuses, WithStatusTwoAndOneLineAndWritesNothing)
     EXPECT_EQ(result.Out, "");
     EXPECT_TRUE(result.Err.starts_with("qvl: ")) << result.Err;
     EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
-    EXPECT_NE(result.Err.find(c.ErrorHolds), std::string::npos) << result.Err;
+    const std::string& holds = geteuid() != 0 && !c.ErrorHoldsForAUser.empty() ? c.ErrorHoldsForAUser : c.ErrorHolds;
+    EXPECT_NE(result.Err.find(holds), std::string::npos) << result.Err;
     EXPECT_EQ(Snapshot(place.Here.Path()), before);
 }
 
@@ -129,9 +131,11 @@ const RefusalCase RefusalCases[] = {
     {"BookIsAFolder", [](const Workplace& p) { fs::create_directory(p.Here / "book.epub"); },
      {"export", "epub", "book.epub", "--force"}, "/book.epub is a folder"},
     {"BookFolderMissing", Nothing, {"export", "epub", "nowhere/book.epub"}, "no folder "},
-    // Folders that refuse even root, found late (at the write) but refused all the same.
+    // Folders that refuse even root, found late (at the write) but refused all the same; a
+    // normal user is refused the book's temporary file beside it first.
     {"SiteInProc", Nothing, {"export", "html", "/proc/qvl-site"}, "cannot make the folder /proc/qvl-site: "},
-    {"BookInProc", Nothing, {"export", "epub", "/proc/qvl-book.epub"}, "cannot write /proc/qvl-book.epub: "},
+    {"BookInProc", Nothing, {"export", "epub", "/proc/qvl-book.epub"},
+     "cannot write /proc/qvl-book.epub: No such file or directory", "cannot write into /proc: Permission denied"},
     {"NoIssueFiles", [](const Workplace& p) { fs::remove_all(p.Magazine); fs::create_directory(p.Magazine); },
      {"export", "html", "site"}, "no issue files here"},
     {"NoIssueFilesForTheBook", [](const Workplace& p) { fs::remove_all(p.Magazine); fs::create_directory(p.Magazine); },

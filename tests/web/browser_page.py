@@ -72,7 +72,7 @@ class Page:
         if address is None:
             raise BrowserError("chromium gave no DevTools address")
         # The browser's own target; the page's is found from it.
-        browser = websocket.create_connection(address, timeout=20)
+        browser = websocket.create_connection(address, timeout=20, suppress_origin=True)
         browser.send(json.dumps({"id": 1, "method": "Target.getTargets"}))
         while True:
             reply = json.loads(browser.recv())
@@ -81,7 +81,8 @@ class Page:
         browser.close()
         pages = [t for t in reply["result"]["targetInfos"] if t["type"] == "page"]
         host = address.split("/devtools/")[0]
-        self.socket = websocket.create_connection(host + "/devtools/page/" + pages[0]["targetId"], timeout=20)
+        self.socket = websocket.create_connection(host + "/devtools/page/" + pages[0]["targetId"], timeout=20,
+                                                   suppress_origin=True)
 
     def _event(self, message):
         method = message.get("method", "")

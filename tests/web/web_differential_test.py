@@ -23,6 +23,8 @@ import subprocess
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
+# Its modules are imported from the source tree, which stays as it is.
+sys.dont_write_bytecode = True
 sys.path.insert(0, here)
 import web_test_start  # noqa: E402
 

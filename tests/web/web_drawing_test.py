@@ -10,6 +10,8 @@ VGA's colours. At two window sizes, for the scaled cell.
 import os
 import sys
 
+# Its modules are imported from the source tree, which stays as it is.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_test_start  # noqa: E402
 

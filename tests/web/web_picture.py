@@ -7,6 +7,8 @@ opened from file://, at issue 2's article menu.
 import os
 import sys
 
+# Its modules are imported from the source tree, which stays as it is.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_page
 

@@ -1,7 +1,6 @@
 """What every web reader test checks before it starts: the browser driver,
 Chromium and the built page. ctest takes exit status 77 as a skip."""
 import os
-import shutil
 
 
 def reader_page(web_build):
@@ -16,9 +15,10 @@ def reader_page(web_build):
         return None, 77
     html = os.path.join(os.path.abspath(web_build), "quirevale.html")
     if not os.path.exists(html):
-        if shutil.which("em++") is None:
-            print("skipped: emscripten is not installed, so there is no web reader (make web installs it)")
-            return None, 77
-        print("no web reader at %s: build it with make web" % html)
-        return None, 1
+        # make test and make check build it first: there, its absence is a fault.
+        if os.environ.get("QUIREVALE_WEB_READER_REQUIRED"):
+            print("no web reader at %s: the web build did not make it" % html)
+            return None, 1
+        print("skipped: no web reader at %s: make web builds it" % html)
+        return None, 77
     return browser_page, html

@@ -28,8 +28,10 @@ TextFile ProbeFile;
 // all the memory a file of any size takes.
 std::array<char, 64 * 1024> Block;
 
-// The reader's own open, reads of up to Lines lines and close; its run-time
-// error message, if any.
+// The reader's own open, reads of Lines lines and close; its run-time error
+// message, if any. Like the reader, it reads on past the end of the text
+// (empty lines, no disk access), so that a failing close names the line the
+// reader's would.
 std::string ReaderStopOnReading(const std::string& name, int lines)
 {
     StartLoaderMachine();
@@ -37,7 +39,7 @@ std::string ReaderStopOnReading(const std::string& name, int lines)
         BindTextFile(ProbeFile, name);
         OpenTextFile(ProbeFile);
         String255 line;
-        for (int n = 0; n < lines && !ProbeFile.TextEnded; ++n)
+        for (int n = 0; n < lines; ++n)
             ReadTextLine(ProbeFile, line);
         CloseTextFile(ProbeFile);
     } catch (const BatchExit&) {
@@ -142,9 +144,20 @@ void CountLines(const std::string& name, IssueCheck& check)
         NoteReadError(check, counter, std::strerror(errno));
         break;
     }
-    close(descriptor);
+    if (close(descriptor) != 0 && errno != EINTR) check.CloseError = std::strerror(errno);
     counter.Finish();
 }
+
+// The system's reason when the reader's open of a regular file fails.
+std::string OpenError(const std::string& name)
+{
+    const int descriptor = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return std::strerror(errno);
+    close(descriptor);
+    return "";
+}
+
+bool StopsAtTheClose(const std::string& stop) { return stop.find(" at 0003:") != std::string::npos; }
 
 std::string IssueNames(const std::vector<int>& issues)
 {
@@ -176,13 +189,18 @@ IssueCheck CheckIssue(const IssueContents& issue)
         if (name != *check.Name) check.OtherNames.push_back(name);
     check.NotRegular = NonRegularKind(*check.Name);
     check.ReaderStop = ReaderStopOnReading(*check.Name, 0);
-    if (!check.NotRegular.empty() || !check.ReaderStop.empty()) return check;
+    if (!check.NotRegular.empty()) return check;
+    if (!check.ReaderStop.empty() && !StopsAtTheClose(check.ReaderStop)) {
+        check.OpenError = OpenError(*check.Name);
+        return check;
+    }
 
     CountLines(*check.Name, check);
-    if (!check.ReadError.empty()) {
-        // Whether the reader comes to the failing read, and how it stops there.
+    if (!check.ReadError.empty() || !check.ReaderStop.empty()) {
+        // Whether the reader comes to the failing read, and how it stops
+        // there; or where, after its last line, its close fails.
         check.ReaderStop = ReaderStopOnReading(*check.Name, check.HighestRead);
-        return check;
+        if (!check.ReadError.empty()) return check;
     }
     for (int entry = 1; entry <= static_cast<int>(issue.Entries.size()); ++entry)
         for (const FileStretch& stretch : DescribeEntry(issue, entry).Stretches)
@@ -199,10 +217,12 @@ std::string Findings(const IssueCheck& check)
     if (!check.Name) return "missing: no " + std::string(issue.FileName) + " in any case";
     std::vector<std::string> findings;
     if (!check.NotRegular.empty()) findings.push_back(check.NotRegular + ", not a regular file");
+    if (!check.OpenError.empty()) findings.push_back("the open fails: " + check.OpenError);
     if (!check.ReadError.empty())
         findings.push_back("a read fails at byte " + std::to_string(check.ReadErrorAt) +
                            (check.ReadErrorLine > 0 ? ", in line " + std::to_string(check.ReadErrorLine) : "") + ": " +
                            check.ReadError);
+    if (!check.CloseError.empty()) findings.push_back("the close fails: " + check.CloseError);
     if (!check.ReaderStop.empty()) findings.push_back("the reader stops with \"" + check.ReaderStop + "\"");
     // The counts of a file not read through say nothing about its whole text.
     const bool readThrough = check.ReadError.empty();
@@ -239,7 +259,9 @@ int CheckCommand(const ParsedArguments&, std::ostream& out)
     out << "issue  " << PadRight("file", nameWidth) << "  lines  read to  state\n";
     std::vector<int> incomplete;
     for (const IssueCheck& check : checks) {
-        const bool counted = check.Name && check.ReaderStop.empty() && check.ReadError.empty();
+        // A file whose only fault is its close was read through and counted.
+        const bool counted =
+            check.Name && check.ReadError.empty() && (check.ReaderStop.empty() || !check.CloseError.empty());
         out << PadLeft(std::to_string(check.Issue), 5) << "  " << PadRight(check.Name.value_or("-"), nameWidth) << "  "
             << PadLeft(counted ? std::to_string(check.Lines) : "-", 5) << "  "
             << PadLeft(std::to_string(check.HighestRead), 7) << "  " << Findings(check) << "\n";

@@ -16,6 +16,8 @@ struct IssueCheck {
     std::vector<std::string> OtherNames; // further names that match in another case
     std::string NotRegular;              // "a FIFO", "a directory"...; empty for a regular file
     std::string ReaderStop;              // the reader's run-time error on opening or reading it, if any
+    std::string OpenError;               // the system's reason when a regular file does not open
+    std::string CloseError;              // the system's reason when its close fails
     std::string ReadError;               // the system's reason when reading it through fails
     long long ReadErrorAt = 0;           // the byte at which that read failed
     long long ReadErrorLine = 0;         // the line it was in; 0: past the end of the text
