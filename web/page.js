@@ -43,6 +43,9 @@ var QuirevalePage = (function () {
   let canvas = null, context = null, cellWidth = DotsWide, cellHeight = DotsHigh;
   let glyphs = [], colours = [];
   let cells = null, video = null, blinkOn = true, cursorOn = true, blinkTicks = 0, blinkTimer = 0, blinkHeld = false;
+  // What the canvas shows: the cells, the blink's phase and the cursor as
+  // last drawn, so that only what changed is drawn again; null: everything.
+  let drawn = null, drawnBlinkOn = true, drawnCursor = null;
   let events = [], waiter = null, waitTimer = 0, waiting = '', taken = 0, queued = 0;
   let reporting = false, lastCell = null, wheelTravel = 0, held = new Set();
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
@@ -65,6 +68,7 @@ var QuirevalePage = (function () {
     canvas.height = Rows * cellHeight;
     canvas.style.width = (canvas.width / ratio) + 'px';
     canvas.style.height = (canvas.height / ratio) + 'px';
+    drawn = null;
     draw();
   }
 
@@ -139,8 +143,15 @@ var QuirevalePage = (function () {
     context.fillText(text, x + cellWidth / 2, y + cellHeight / 2 + cellHeight * 0.05, cellWidth);
   }
 
+  // The cursor as it is to be drawn, as a key that differs whenever its
+  // drawing does; null when none shows.
+  function cursorKey() {
+    if (!video || video.hidden || !cursorOn) return null;
+    const attribute = cells[(video.row * Columns + video.column) * 2 + 1];
+    return [video.row, video.column, video.mode, video.startLine, video.endLine, attribute & 0x0F].join(',');
+  }
+
   function drawCursor() {
-    if (!video || video.hidden || !cursorOn) return;
     // The start and end lines count in the adapter's own cell: 8 lines in
     // colour text (the VGA scales them), 14 in monochrome.
     const lines = video.mode === 7 ? 14 : 8;
@@ -151,24 +162,50 @@ var QuirevalePage = (function () {
     context.fillRect(video.column * cellWidth, video.row * cellHeight + top, cellWidth, Math.max(1, bottom - top));
   }
 
+  function drawCell(at) {
+    const code = cells[at], attribute = cells[at + 1];
+    const cell = at / 2, x = (cell % Columns) * cellWidth, y = Math.floor(cell / Columns) * cellHeight;
+    context.fillStyle = css(colours[(attribute >> 4) & 0x07]);
+    context.fillRect(x, y, cellWidth, cellHeight);
+    // Bit 7 blinks the foreground; the background has three bits.
+    if ((attribute & 0x80) && !blinkOn) return;
+    drawGlyph(code, x, y, css(colours[attribute & 0x0F]));
+  }
+
+  // Only the cells that changed since the last drawing, the blinking ones
+  // when the blink's phase changed, and the cursor's cell when it moved or
+  // blinked: a page that blinks one cell costs that cell.
   function draw() {
     if (!context || !cells) return;
     context.font = Math.round(cellHeight * 0.82) + 'px "DejaVu Sans Mono", "Liberation Mono", monospace';
     context.textAlign = 'center';
     context.textBaseline = 'middle';
-    let blinking = false;
-    for (let row = 0; row < Rows; ++row)
-      for (let column = 0; column < Columns; ++column) {
-        const at = (row * Columns + column) * 2;
-        const code = cells[at], attribute = cells[at + 1];
-        const x = column * cellWidth, y = row * cellHeight;
-        context.fillStyle = css(colours[(attribute >> 4) & 0x07]);
-        context.fillRect(x, y, cellWidth, cellHeight);
-        // Bit 7 blinks the foreground; the background has three bits.
-        if (attribute & 0x80) { blinking = true; if (!blinkOn) continue; }
-        drawGlyph(code, x, y, css(colours[attribute & 0x0F]));
+    const everything = drawn === null;
+    if (everything) drawn = new Uint8Array(PageBytes);
+    const phaseChanged = drawnBlinkOn !== blinkOn;
+    const cursor = cursorKey();
+    const cursorMoved = cursor !== drawnCursor;
+    const cursorAt = video ? (video.row * Columns + video.column) * 2 : -1;
+    let blinking = false, cursorCellDrawn = false;
+    for (let at = 0; at < PageBytes; at += 2) {
+      const attribute = cells[at + 1];
+      if (attribute & 0x80) blinking = true;
+      if (everything || cells[at] !== drawn[at] || attribute !== drawn[at + 1] || ((attribute & 0x80) && phaseChanged)) {
+        drawCell(at);
+        if (at === cursorAt) cursorCellDrawn = true;
       }
-    drawCursor();
+    }
+    // The old cursor's cell, drawn again without it.
+    if (cursorMoved && drawnCursor !== null) {
+      const old = drawnCursor.split(',');
+      const at = (Number(old[0]) * Columns + Number(old[1])) * 2;
+      drawCell(at);
+      if (at === cursorAt) cursorCellDrawn = true;
+    }
+    if (cursor !== null && (cursorMoved || cursorCellDrawn || everything)) drawCursor();
+    drawn.set(cells);
+    drawnBlinkOn = blinkOn;
+    drawnCursor = cursor;
     const wantsBlink = blinking || (video && !video.hidden);
     if (blinkHeld) return;
     if (wantsBlink && !blinkTimer) {
@@ -467,6 +504,7 @@ var QuirevalePage = (function () {
       glyphs = glyphTable;
       colours = [];
       for (let i = 0; i < 16; ++i) colours.push([palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]]);
+      drawn = null;
     },
     present: (instance, page, state) => {
       if (current(instance) && page.length === PageBytes) { cells = page; video = state; draw(); }

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
 """How the web reader draws, read back from its canvas in headless Chromium:
+idle, only the blinking cells are drawn again, as their phase changes;
 blinking cells lose their foreground in the blink's off phase and keep their
 background; box-drawing lines reach the edges of their cells on the sides
 they go to, and only there, so that neighbours join; the cells are in the
@@ -9,6 +10,7 @@ VGA's colours. At two window sizes, for the scaled cell.
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_test_start  # noqa: E402
@@ -76,6 +78,38 @@ def check_screen(page, failures, where):
     return blinking, boxes
 
 
+# Counts the cells the page fills from now on: whole-cell rectangles.
+COUNT_CELL_FILLS = """(() => {
+  const proto = CanvasRenderingContext2D.prototype, fill = proto.fillRect;
+  const canvas = document.getElementById('canvas'), w = canvas.width / 80, h = canvas.height / 25;
+  window.cellFills = 0;
+  window.fillsSince = performance.now();
+  proto.fillRect = function (x, y, width, height) {
+    if (width === w && height === h) ++window.cellFills;
+    return fill.apply(this, arguments);
+  };
+})()"""
+
+# The blink's phase changes every 267 ms: the cursor's 133 ms, twice.
+BLINK_PHASE_MS = 266
+
+
+def check_idle_drawing(page, failures, where):
+    """Idle, the page draws again only its blinking cells, as their phase changes."""
+    cells = page.evaluate("quirevale.cells()")
+    blinking = sum(1 for i in range(1, len(cells), 2) if cells[i] & 0x80)
+    page.evaluate(COUNT_CELL_FILLS)
+    time.sleep(1.0)
+    fills = page.evaluate("window.cellFills")
+    elapsed = page.evaluate("performance.now() - window.fillsSince")
+    allowed = blinking * (int(elapsed // BLINK_PHASE_MS) + 2)
+    if fills > allowed:
+        failures.append("%s: %d cells drawn again in %.0f ms of idling, with %d blinking"
+                        % (where, fills, elapsed, blinking))
+    if blinking and fills == 0:
+        failures.append("%s: the %d blinking cells were not drawn again in %.0f ms" % (where, blinking, elapsed))
+
+
 def main():
     web_build = sys.argv[1]
     browser_page, html = web_test_start.reader_page(web_build)
@@ -88,6 +122,7 @@ def main():
         try:
             page.wait_idle()
             where = "%dx%d title" % (width, height)
+            check_idle_drawing(page, failures, where)
             blinking, boxes = check_screen(page, failures, where)
             seen_blink += blinking
             for code, key, text in (("Space", " ", " "), ("KeyB", "b", "b")):
