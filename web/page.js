@@ -50,6 +50,7 @@ var QuirevalePage = (function () {
   let reporting = false, lastCell = null, wheelTravel = 0, held = new Set();
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
   let running = false, endedWith = null, files = null, reader = null;
+  let sample = null; // the sample magazine's files, unpacked: a promise of them
   let titleMs = null; // from the page's loading to the program's first wait for a key
 
   // ---------------------------------------------------------------------------
@@ -419,10 +420,15 @@ var QuirevalePage = (function () {
     const own = files;
     reader = {
       arguments: own ? [folder, own.label] : [folder],
+      // The program starts once its files are there; the sample may still
+      // be unpacking while the WebAssembly compiles.
       preRun: [(module) => {
-        if (!own) return;
-        module.FS.mkdir(folder);
-        for (const file of own.list) module.FS.writeFile(folder + '/' + file.name, file.bytes);
+        module.addRunDependency('files');
+        (own ? Promise.resolve(own.list) : sample).then((list) => {
+          module.FS.mkdir(folder);
+          for (const file of list) module.FS.writeFile(folder + '/' + file.name, file.bytes);
+          module.removeRunDependency('files');
+        });
       }],
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
@@ -432,6 +438,21 @@ var QuirevalePage = (function () {
       if (starting === reader) ended(1, 'The reader could not start: ' + error, '');
     });
     document.getElementById('screen').focus({preventScroll: true});
+  }
+
+  // The sample magazine comes gzipped in the page's script; the browser's
+  // own decompression unpacks it.
+  async function unpackSample() {
+    const packed = Uint8Array.from(atob(QuirevaleSample.gzip), (c) => c.charCodeAt(0));
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+    const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+    const list = [];
+    let at = 0;
+    for (const [name, size] of QuirevaleSample.files) {
+      list.push({name: name, bytes: bytes.subarray(at, at + size)});
+      at += size;
+    }
+    return list;
   }
 
   function boot() {
@@ -467,6 +488,10 @@ var QuirevalePage = (function () {
       });
     }
     fitScreen();
+    sample = unpackSample().catch((error) => {
+      note('The sample magazine could not be unpacked: ' + error.message);
+      return [];
+    });
     start();
   }
 
