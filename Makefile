@@ -193,7 +193,10 @@ bench: test-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 	cmake --build $(BENCH_BUILD) --target terminal_bench micro_bench -j $(JOBS)
 	$(BENCH_BUILD)/bench/micro_bench --benchmark_out=$(BENCH_BUILD)/bench/micro.txt --benchmark_out_format=console
-	$(BENCH_BUILD)/bench/terminal_bench --micro $(BENCH_BUILD)/bench/micro.txt --readme bench/README.md
+	$(MAKE) web
+	/usr/bin/python3 bench/web_start_time.py $(WEB_BUILD) 5 --figures $(BENCH_BUILD)/bench/web.txt
+	$(BENCH_BUILD)/bench/terminal_bench --micro $(BENCH_BUILD)/bench/micro.txt --web $(BENCH_BUILD)/bench/web.txt \
+	  --readme bench/README.md
 
 # ---------------------------------------------------------------------------
 # qvl export: the web site's pictures for the README, drawn from a fresh

@@ -48,6 +48,8 @@ struct BenchOptions {
     int StartUps = 5;
     std::string Readme;
     std::string MicroResults;
+    std::string WebFigures; // web_start_time.py --figures
+
     bool Strict = false;
     std::string SamplesFile; // every press, one line each
     // The terminal both programs are told they run in; COLORTERM is for the reader's colours.
@@ -957,6 +959,28 @@ void ReportMenu(const std::string& name, const std::vector<MenuMove>& moves, con
            all);
 }
 
+// The web reader's figures, as bench/web_start_time.py measured them.
+void ReportWeb()
+{
+    if (Options.WebFigures.empty()) return;
+    std::ifstream in(Options.WebFigures);
+    std::string name;
+    double value = 0, pageBytes = -1, titleMs = -1, runs = 0;
+    while (in >> name >> value) {
+        if (name == "page_bytes") pageBytes = value;
+        if (name == "title_ms") titleMs = value;
+        if (name == "runs") runs = value;
+    }
+    if (pageBytes < 0 || titleMs < 0) {
+        Notes.push_back("No web reader figures: " + Options.WebFigures + " holds none.");
+        return;
+    }
+    AddRow("web reader: the page and its script (KiB)", pageBytes / 1024, std::nullopt, 0, "≤ 1024 (1 MB)",
+           pageBytes <= 1024 * 1024);
+    AddRow("web reader: page to title screen, median of " + FormatNumber(runs, 0) + " fresh profiles (ms)", titleMs,
+           std::nullopt, 0, "≤ 150", titleMs <= 150);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -981,6 +1005,8 @@ int main(int argc, char** argv)
             Options.Readme = value();
         else if (arg == "--micro")
             Options.MicroResults = value();
+        else if (arg == "--web")
+            Options.WebFigures = value();
         else if (arg == "--samples")
             Options.SamplesFile = value();
         else if (arg == "--strict")
@@ -1113,6 +1139,7 @@ int main(int argc, char** argv)
         Notes.push_back("The pick list rows are left out: 'n' showed no list box with its bar on the first title.");
     }
     if (!others[3].Shown) Notes.push_back("No idle row for the pick list: it did not come up.");
+    ReportWeb();
 
     std::string report = RunDescription() + "\n\n" + KeyTable + "\n" + TableText();
     for (const std::string& note : Notes)
