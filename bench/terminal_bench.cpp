@@ -965,11 +965,14 @@ void ReportWeb()
     if (Options.WebFigures.empty()) return;
     std::ifstream in(Options.WebFigures);
     std::string name;
-    double value = 0, pageBytes = -1, titleMs = -1, runs = 0;
+    double value = 0, pageBytes = -1, titleMs = -1, runs = 0, idleSeconds = 0, idleMs = -1, blankMs = -1;
     while (in >> name >> value) {
         if (name == "page_bytes") pageBytes = value;
         if (name == "title_ms") titleMs = value;
         if (name == "runs") runs = value;
+        if (name == "idle_seconds") idleSeconds = value;
+        if (name == "idle_task_ms") idleMs = value;
+        if (name == "blank_task_ms") blankMs = value;
     }
     if (pageBytes < 0 || titleMs < 0) {
         Notes.push_back("No web reader figures: " + Options.WebFigures + " holds none.");
@@ -979,6 +982,11 @@ void ReportWeb()
            pageBytes <= 1024 * 1024);
     AddRow("web reader: page to title screen, median of " + FormatNumber(runs, 0) + " fresh profiles (ms)", titleMs,
            std::nullopt, 0, "≤ 150", titleMs <= 150);
+    // The renderer does some work of its own: a tenth of a millisecond a second over a blank page's is noise.
+    if (idleMs >= 0 && blankMs >= 0)
+        AddRow("web reader: idle " + FormatNumber(idleSeconds, 0) + " s on the title screen, renderer task time (ms)",
+               idleMs, blankMs, 1, "≤ a blank page's (the less column) + 0.1 ms/s",
+               idleMs <= blankMs + 0.1 * idleSeconds);
 }
 
 } // namespace

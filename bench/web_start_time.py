@@ -11,9 +11,18 @@ terminal_bench --web.
 import os
 import statistics
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import browser_page  # noqa: E402
+
+
+IDLE_SECONDS = 10
+
+
+def task_seconds(page):
+    metrics = page.call("Performance.getMetrics")["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
 
 
 def main():
@@ -38,10 +47,30 @@ def main():
         finally:
             page.close()
     median = statistics.median(times)
+    # Idling: the renderer's task time (Chromium's own TaskDuration) over
+    # IDLE_SECONDS on the title screen, against a page with nothing running.
+    idle = {}
+    for name, url in (("reader", "file://" + html), ("blank", "about:blank")):
+        page = browser_page.Page("about:blank")
+        try:
+            page.call("Page.navigate", url=url)
+            if name == "reader":
+                page.wait_idle()
+            time.sleep(1)
+            page.call("Performance.enable")
+            before = task_seconds(page)
+            time.sleep(IDLE_SECONDS)
+            idle[name] = task_seconds(page) - before
+        finally:
+            page.close()
+    print("idle %d s, renderer task time, ms: the title screen %.1f, a blank page %.1f"
+          % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["blank"]))
     print("page to title screen, ms: %s; median %.0f" % (" ".join("%.0f" % t for t in times), median))
     if figures:
         with open(figures, "w", encoding="ascii") as f:
             f.write("page_bytes %d\ntitle_ms %.1f\nruns %d\n" % (size, median, runs))
+            f.write("idle_seconds %d\nidle_task_ms %.2f\nblank_task_ms %.2f\n"
+                    % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["blank"]))
     return 0
 
 

@@ -45,7 +45,7 @@ var QuirevalePage = (function () {
   let cells = null, video = null, blinkOn = true, cursorOn = true, blinkTicks = 0, blinkTimer = 0, blinkHeld = false;
   // What the canvas shows: the cells, the blink's phase and the cursor as
   // last drawn, so that only what changed is drawn again; null: everything.
-  let drawn = null, drawnBlinkOn = true, drawnCursor = null;
+  let drawn = null, drawnBlinkOn = true, drawnCursor = null, fontSize = 0, blinkPeriod = 0;
   let events = [], waiter = null, waitTimer = 0, waiting = '', taken = 0, queued = 0;
   let reporting = false, lastCell = null, wheelTravel = 0, held = new Set();
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
@@ -70,6 +70,7 @@ var QuirevalePage = (function () {
     canvas.style.width = (canvas.width / ratio) + 'px';
     canvas.style.height = (canvas.height / ratio) + 'px';
     drawn = null;
+    fontSize = 0; // a canvas that changed size has lost its font
     draw();
   }
 
@@ -178,9 +179,13 @@ var QuirevalePage = (function () {
   // blinked: a page that blinks one cell costs that cell.
   function draw() {
     if (!context || !cells) return;
-    context.font = Math.round(cellHeight * 0.82) + 'px "DejaVu Sans Mono", "Liberation Mono", monospace';
-    context.textAlign = 'center';
-    context.textBaseline = 'middle';
+    const size = Math.round(cellHeight * 0.82);
+    if (size !== fontSize) {
+      context.font = size + 'px "DejaVu Sans Mono", "Liberation Mono", monospace';
+      context.textAlign = 'center';
+      context.textBaseline = 'middle';
+      fontSize = size;
+    }
     const everything = drawn === null;
     if (everything) drawn = new Uint8Array(PageBytes);
     const phaseChanged = drawnBlinkOn !== blinkOn;
@@ -207,18 +212,23 @@ var QuirevalePage = (function () {
     drawn.set(cells);
     drawnBlinkOn = blinkOn;
     drawnCursor = cursor;
-    const wantsBlink = blinking || (video && !video.hidden);
+    const cursorShown = video && !video.hidden;
+    const wantsBlink = blinking || cursorShown;
     if (blinkHeld) return;
+    // The cursor's phase every 133 ms while it shows; else only the text's, every 267.
+    const period = cursorShown ? CursorBlinkMs : 2 * CursorBlinkMs;
+    if (blinkTimer && (!wantsBlink || period !== blinkPeriod)) { clearInterval(blinkTimer); blinkTimer = 0; }
     if (wantsBlink && !blinkTimer) {
+      blinkPeriod = period;
       blinkTimer = setInterval(() => {
-        blinkTicks = (blinkTicks + 1) % 4;
+        blinkTicks = (blinkTicks + period / CursorBlinkMs) % 4;
         const textChanged = blinkOn !== blinkTicks < 2;
         cursorOn = blinkTicks % 2 === 0;
         blinkOn = blinkTicks < 2;
         if (textChanged || (video && !video.hidden)) draw();
-      }, CursorBlinkMs);
+      }, period);
     }
-    if (!wantsBlink && blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; blinkOn = cursorOn = true; blinkTicks = 0; }
+    if (!wantsBlink) { blinkOn = cursorOn = true; blinkTicks = 0; }
   }
 
   // ---------------------------------------------------------------------------
