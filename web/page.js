@@ -46,6 +46,8 @@ var QuirevalePage = (function () {
   // What the canvas shows: the cells, the blink's phase and the cursor as
   // last drawn, so that only what changed is drawn again; null: everything.
   let drawn = null, drawnBlinkOn = true, drawnCursor = null, fontSize = 0, blinkPeriod = 0;
+  // The blinking cells' backgrounds over the canvas (see quirevale.css), and what they were made for.
+  let blinks = null, blinksFor = '';
   let events = [], waiter = null, waitTimer = 0, waiting = '', taken = 0, queued = 0;
   let reporting = false, lastCell = null, wheelTravel = 0, held = new Set();
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
@@ -71,7 +73,34 @@ var QuirevalePage = (function () {
     canvas.style.height = (canvas.height / ratio) + 'px';
     drawn = null;
     fontSize = 0; // a canvas that changed size has lost its font
+    blinks.style.left = canvas.offsetLeft + 'px';
+    blinks.style.top = canvas.offsetTop + 'px';
+    blinks.style.width = canvas.style.width;
+    blinks.style.height = canvas.style.height;
+    blinksFor = '';
     draw();
+  }
+
+  // The off phase of the blinking cells: their backgrounds, laid over them.
+  function placeBlinks() {
+    const ratio = window.devicePixelRatio || 1;
+    let key = cellWidth + 'x' + cellHeight;
+    for (let at = 1; at < PageBytes; at += 2)
+      if (cells[at] & 0x80) key += ',' + at + ':' + (cells[at] & 0x70);
+    if (key === blinksFor) return;
+    blinksFor = key;
+    while (blinks.firstChild) blinks.removeChild(blinks.firstChild);
+    for (let at = 0; at < PageBytes; at += 2) {
+      const attribute = cells[at + 1];
+      if (!(attribute & 0x80)) continue;
+      const cell = at / 2, box = document.createElement('div');
+      box.style.left = ((cell % Columns) * cellWidth / ratio) + 'px';
+      box.style.top = (Math.floor(cell / Columns) * cellHeight / ratio) + 'px';
+      box.style.width = (cellWidth / ratio) + 'px';
+      box.style.height = (cellHeight / ratio) + 'px';
+      box.style.background = css(colours[(attribute >> 4) & 0x07]);
+      blinks.appendChild(box);
+    }
   }
 
   // One arm's lines, as rectangles from the cell's centre out to its edge.
@@ -164,19 +193,21 @@ var QuirevalePage = (function () {
     context.fillRect(video.column * cellWidth, video.row * cellHeight + top, cellWidth, Math.max(1, bottom - top));
   }
 
+  // Bit 7 blinks the foreground: the canvas shows it, and the blink's off
+  // phase lays the background over it; only a held blink (for a test) is
+  // drawn into the canvas in its phase. The background has three bits.
   function drawCell(at) {
     const code = cells[at], attribute = cells[at + 1];
     const cell = at / 2, x = (cell % Columns) * cellWidth, y = Math.floor(cell / Columns) * cellHeight;
     context.fillStyle = css(colours[(attribute >> 4) & 0x07]);
     context.fillRect(x, y, cellWidth, cellHeight);
-    // Bit 7 blinks the foreground; the background has three bits.
     if ((attribute & 0x80) && !blinkOn) return;
     drawGlyph(code, x, y, css(colours[attribute & 0x0F]));
   }
 
   // Only the cells that changed since the last drawing, the blinking ones
-  // when the blink's phase changed, and the cursor's cell when it moved or
-  // blinked: a page that blinks one cell costs that cell.
+  // when a held blink's phase changed, and the cursor's cell when it moved
+  // or blinked: a page that only blinks its text draws nothing.
   function draw() {
     if (!context || !cells) return;
     const size = Math.round(cellHeight * 0.82);
@@ -212,23 +243,18 @@ var QuirevalePage = (function () {
     drawn.set(cells);
     drawnBlinkOn = blinkOn;
     drawnCursor = cursor;
-    const cursorShown = video && !video.hidden;
-    const wantsBlink = blinking || cursorShown;
+    if (blinking || blinks.firstChild) placeBlinks();
     if (blinkHeld) return;
-    // The cursor's phase every 133 ms while it shows; else only the text's, every 267.
-    const period = cursorShown ? CursorBlinkMs : 2 * CursorBlinkMs;
-    if (blinkTimer && (!wantsBlink || period !== blinkPeriod)) { clearInterval(blinkTimer); blinkTimer = 0; }
-    if (wantsBlink && !blinkTimer) {
-      blinkPeriod = period;
+    // The cursor blinks by the timer, every 133 ms, while it shows.
+    const cursorShown = video && !video.hidden;
+    if (cursorShown && !blinkTimer) {
       blinkTimer = setInterval(() => {
-        blinkTicks = (blinkTicks + period / CursorBlinkMs) % 4;
-        const textChanged = blinkOn !== blinkTicks < 2;
-        cursorOn = blinkTicks % 2 === 0;
-        blinkOn = blinkTicks < 2;
-        if (textChanged || (video && !video.hidden)) draw();
-      }, period);
+        blinkTicks = (blinkTicks + 1) % 2;
+        cursorOn = blinkTicks === 0;
+        draw();
+      }, CursorBlinkMs);
     }
-    if (!wantsBlink) { blinkOn = cursorOn = true; blinkTicks = 0; }
+    if (!cursorShown && blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; cursorOn = true; blinkTicks = 0; }
   }
 
   // ---------------------------------------------------------------------------
@@ -468,6 +494,10 @@ var QuirevalePage = (function () {
   function boot() {
     canvas = document.getElementById('canvas');
     context = canvas.getContext('2d', {alpha: false});
+    blinks = document.createElement('div');
+    blinks.id = 'blinks';
+    blinks.setAttribute('aria-hidden', 'true');
+    canvas.after(blinks);
     new ResizeObserver(fitScreen).observe(document.getElementById('screen'));
     window.addEventListener('keydown', onKey);
     // The program's end unwinds from inside a resumed wait, out of a promise
@@ -523,8 +553,16 @@ var QuirevalePage = (function () {
       blinkHeld = true;
       if (blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; }
       blinkOn = cursorOn = on;
+      blinks.classList.add('held');
       draw();
     },
+    // The blinking cells' off phase as laid over the canvas: each box's place and colour, in canvas pixels.
+    blinkBoxes: () => Array.from(blinks.children, (box) => {
+      const ratio = window.devicePixelRatio || 1;
+      return {x: parseFloat(box.style.left) * ratio, y: parseFloat(box.style.top) * ratio,
+              width: parseFloat(box.style.width) * ratio, height: parseFloat(box.style.height) * ratio,
+              background: box.style.background};
+    }),
   };
 
   // ---------------------------------------------------------------------------

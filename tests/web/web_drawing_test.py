@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """How the web reader draws, read back from its canvas in headless Chromium:
-idle, only the blinking cells are drawn again, as their phase changes;
+idle, nothing is drawn again (the blink is an animation of the blinking
+cells' backgrounds laid over them, each in its place and colour);
 blinking cells lose their foreground in the blink's off phase and keep their
 background; box-drawing lines reach the edges of their cells on the sides
 they go to, and only there, so that neighbours join; the cells are in the
@@ -90,24 +91,28 @@ COUNT_CELL_FILLS = """(() => {
   };
 })()"""
 
-# The blink's phase changes every 267 ms: the cursor's 133 ms, twice.
-BLINK_PHASE_MS = 266
-
-
 def check_idle_drawing(page, failures, where):
-    """Idle, the page draws again only its blinking cells, as their phase changes."""
+    """Idle, with the cursor hidden, the page draws nothing: its blinking
+    cells' off phase is their backgrounds laid over them by an animation,
+    each box on its cell and in its background's colour."""
     cells = page.evaluate("quirevale.cells()")
-    blinking = sum(1 for i in range(1, len(cells), 2) if cells[i] & 0x80)
+    blinking = [i // 2 for i in range(1, len(cells), 2) if cells[i] & 0x80]
     page.evaluate(COUNT_CELL_FILLS)
     time.sleep(1.0)
     fills = page.evaluate("window.cellFills")
-    elapsed = page.evaluate("performance.now() - window.fillsSince")
-    allowed = blinking * (int(elapsed // BLINK_PHASE_MS) + 2)
-    if fills > allowed:
-        failures.append("%s: %d cells drawn again in %.0f ms of idling, with %d blinking"
-                        % (where, fills, elapsed, blinking))
-    if blinking and fills == 0:
-        failures.append("%s: the %d blinking cells were not drawn again in %.0f ms" % (where, blinking, elapsed))
+    if fills:
+        failures.append("%s: %d cells drawn again in a second of idling" % (where, fills))
+    size = page.evaluate("[document.getElementById('canvas').width / 80, document.getElementById('canvas').height / 25]")
+    boxes = page.evaluate("quirevale.blinkBoxes()")
+    if len(boxes) != len(blinking):
+        failures.append("%s: %d blink boxes for %d blinking cells" % (where, len(boxes), len(blinking)))
+    for cell, box in zip(blinking, boxes):
+        want = (cell % 80 * size[0], cell // 80 * size[1], size[0], size[1])
+        got = (box["x"], box["y"], box["width"], box["height"])
+        back = PALETTE[(cells[2 * cell + 1] >> 4) & 7]
+        if any(abs(a - b) > 0.5 for a, b in zip(got, want)) or box["background"] != "rgb(%d, %d, %d)" % back:
+            failures.append("%s: the blink box of cell %d,%d is %s in %s, not %s in rgb%s"
+                            % (where, cell % 80 + 1, cell // 80 + 1, got, box["background"], want, back))
 
 
 def main():
