@@ -18,7 +18,10 @@
 #include "scratch_folder.h"
 #include "tools/qvl/article_text.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -959,6 +962,67 @@ void ReportMenu(const std::string& name, const std::vector<MenuMove>& moves, con
            all);
 }
 
+// ---- qvl search against grep -ril ---------------------------------------------
+
+extern "C" char** environ;
+
+// One whole run of Argv in Directory, its output thrown away: milliseconds.
+double TimedRun(const std::vector<std::string>& argv, const std::string& directory)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    std::filesystem::current_path(directory, error);
+    const auto started = BenchClock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int status = 0;
+    if (spawned == 0) waitpid(pid, &status, 0);
+    const double ms = std::chrono::duration<double, std::milli>(BenchClock::now() - started).count();
+    std::filesystem::current_path(here, error);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) Fail("cannot run " + argv[0]);
+    return ms;
+}
+
+// Medians of 10 whole runs each, taken in turn, over the benchmark's copy of
+// the sample magazine: a word no article holds (every file read to its end)
+// and one that nearly every article holds. The rows wait for the table.
+struct SearchFigures {
+    std::string What;
+    double Qvl, Grep;
+};
+std::vector<SearchFigures> Searches;
+
+void MeasureSearch()
+{
+    constexpr int Runs = 10;
+    const std::pair<const char*, const char*> words[] = {{"zqxjvw", "a word no article holds"},
+                                                         {"book", "a word most articles hold"}};
+    for (const auto& [word, what] : words) {
+        std::vector<double> qvl, grep;
+        for (int i = 0; i < Runs; ++i) {
+            qvl.push_back(TimedRun({QVL_BINARY, "search", word}, Options.Magazine));
+            grep.push_back(TimedRun({"grep", "-ril", word, "."}, Options.Magazine));
+        }
+        Searches.push_back({what, Percentile(qvl, 0.5), Percentile(grep, 0.5)});
+    }
+}
+
+void ReportSearch()
+{
+    for (const SearchFigures& s : Searches)
+        AddRow("qvl search, " + s.What + ", whole run, median of 10 (ms; the less column: grep -ril)", s.Qvl, s.Grep, 2,
+               "≤ grep -ril", s.Qvl <= s.Grep);
+}
+
 // The web reader's figures, as bench/web_start_time.py measured them.
 void ReportWeb()
 {
@@ -1103,6 +1167,8 @@ int main(int argc, char** argv)
         ExpectText(reader, " <Esc> Return to DOS ");
     }
     const long readerPeak = PeakResidentKiB(ProgramPid(reader));
+    std::fprintf(stderr, "search...\n");
+    MeasureSearch();
     SendKey(reader, VTERM_KEY_ESCAPE);
     if (WaitForExit(reader, StepTimeoutMs) != 0) Fail("the reader did not end with 0", &reader);
     EndSession(reader);
@@ -1147,6 +1213,7 @@ int main(int argc, char** argv)
         Notes.push_back("The pick list rows are left out: 'n' showed no list box with its bar on the first title.");
     }
     if (!others[3].Shown) Notes.push_back("No idle row for the pick list: it did not come up.");
+    ReportSearch();
     ReportWeb();
 
     std::string report = RunDescription() + "\n\n" + KeyTable + "\n" + TableText();
