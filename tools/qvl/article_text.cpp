@@ -172,7 +172,14 @@ void SplitLines(int last, IssueText& text)
 
 } // namespace
 
-void ReadIssueText(const IssueContents& issue, IssueText& text)
+void SplitIssueText(const IssueContents& issue, IssueText& text)
+{
+    text.Starts.clear();
+    text.Lengths.clear();
+    SplitLines(LastLineRead(issue), text);
+}
+
+void ReadIssueText(const IssueContents& issue, IssueText& text, bool split)
 {
     const std::string name = PresentNameOf(issue);
     const std::size_t outputBefore = BatchOutput().size();
@@ -185,7 +192,7 @@ void ReadIssueText(const IssueContents& issue, IssueText& text)
         BindTextFile(IssueFile, issue.FileName);
         OpenTextFile(IssueFile);
         if (ReadWhole(IssueFile.Descriptor, text)) {
-            SplitLines(last, text);
+            if (split) SplitLines(last, text);
         } else {
             // A read that fails fails again line by line, where the reader's own words say where.
             OpenTextFile(IssueFile);

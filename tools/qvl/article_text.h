@@ -49,8 +49,11 @@ struct IssueText {
     }
 };
 
-// Into Text, whose room is used again. Throws CommandFailure as LoadArticleText does.
-void ReadIssueText(const IssueContents& issue, IssueText& text);
+// Into Text, whose room is used again; its lines split unless Split is
+// false (SplitIssueText then splits them). Throws CommandFailure as
+// LoadArticleText does.
+void ReadIssueText(const IssueContents& issue, IssueText& text, bool split = true);
+void SplitIssueText(const IssueContents& issue, IssueText& text);
 
 // Calls Visit(n) with the file line number of each line Entry puts into the
 // reader's line buffer, in order (at most 665; the empty lines a short

@@ -256,12 +256,20 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
             continue;
         }
         try {
-            ReadIssueText(issue, text);
+            ReadIssueText(issue, text, false);
         } catch (const CommandFailure& failure) {
             result.Problems.push_back(failure.Message);
             continue;
         }
         if (std::any_of(words.begin(), words.end(), IsPlain)) FoldPlain(text.Bytes, plainText);
+        // A plain word nowhere in the file: no article of it holds every word.
+        if (std::any_of(words.begin(), words.end(), [&](const SearchWord& word) {
+                if (!IsPlain(word)) return false;
+                const std::string wanted(word.begin(), word.end());
+                return memmem(plainText.data(), plainText.size(), wanted.data(), wanted.size()) == nullptr;
+            }))
+            continue;
+        SplitIssueText(issue, text);
         for (WordFinder& finder : finders)
             finder.Start(text, plainText);
         for (int entry = 1; entry <= static_cast<int>(issue.Entries.size()); ++entry) {
