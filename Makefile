@@ -202,20 +202,28 @@ soak: build
 	QUIREVALE_SOAK_STEPS=$(SOAK_STEPS) $(BUILD)/tests/unit_tests --gtest_filter='ReaderSoak.*'
 	QUIREVALE_SOAK_SECONDS=$(SOAK_SECONDS) $(BUILD)/tests/reader_memory_soak
 
-# Benchmarks, in a Release build of their own: the reader against less in
-# 80x25 pseudo-terminals, then the micro-benchmarks. The latest table goes
-# into bench/README.md with the date; bench/README.md explains the method.
+# Benchmarks, in a Release build of their own: the reader against the pagers
+# a reader would use instead (less, most, vim, mcview) in 80x25
+# pseudo-terminals, then the micro-benchmarks. The latest table goes into
+# bench/README.md with the date; bench/README.md explains the method.
 BENCH_BUILD ?= build-release
+BENCH_PACKAGES := less most vim mc
 
 .PHONY: bench
 
 bench: test-deps
-	@command -v less >/dev/null 2>&1 || { echo "Installing missing packages: less"; \
-	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq less; }
+	@missing=""; for p in $(BENCH_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	[ -z "$$missing" ] || { echo "Installing missing packages:$$missing"; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; }
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 	cmake --build $(BENCH_BUILD) --target terminal_bench micro_bench -j $(JOBS)
 	$(BENCH_BUILD)/bench/micro_bench --benchmark_out=$(BENCH_BUILD)/bench/micro.txt --benchmark_out_format=console
-	$(BENCH_BUILD)/bench/terminal_bench --micro $(BENCH_BUILD)/bench/micro.txt --readme bench/README.md
+	$(MAKE) web
+	/usr/bin/python3 bench/web_start_time.py $(WEB_BUILD) 5 --figures $(BENCH_BUILD)/bench/web.txt
+	$(BENCH_BUILD)/bench/terminal_bench --micro $(BENCH_BUILD)/bench/micro.txt --web $(BENCH_BUILD)/bench/web.txt \
+	  --readme bench/README.md
 
 # ---------------------------------------------------------------------------
 # qvl export: the web site's pictures for the README, drawn from a fresh

@@ -45,12 +45,25 @@ void AddRow(const std::string& figure, double reader, std::optional<double> less
     Table.push_back(row);
 }
 
+void CountMark(bool passed)
+{
+    if (!passed) ++Missed;
+}
+
 std::string TableText()
 {
     const std::vector<std::string> heads = {"Figure", "Reader", "less", "Reader / less", "Mark", "Pass"};
     std::vector<std::vector<std::string>> cells;
     for (const TableRow& r : Table)
         cells.push_back({r.Figure, r.Reader, r.Less, r.Ratio, r.Mark, r.Verdict});
+    return MarkdownTable(heads, cells, 2);
+}
+
+std::string MarkdownTable(const std::vector<std::string>& heads, const std::vector<std::vector<std::string>>& cells,
+                          std::size_t textColumns)
+{
+    // The first column and the last TextColumns are text, the rest figures.
+    const auto isText = [&](std::size_t i) { return i == 0 || i + textColumns >= heads.size(); };
     // Widths in characters, not bytes, so the table lines up in a terminal.
     auto width = [](const std::string& s) {
         std::size_t n = 0;
@@ -68,16 +81,20 @@ std::string TableText()
         std::string text = "|";
         for (std::size_t i = 0; i < row.size(); ++i) {
             const std::string pad(widths[i] - width(row[i]), ' ');
-            text += std::string(" ") + (i == 0 || i >= 4 ? row[i] + pad : pad + row[i]) + " |";
+            text += ' ';
+            text.append(isText(i) ? row[i] : pad).append(isText(i) ? pad : row[i]);
+            text += " |";
         }
         return text + "\n";
     };
     std::string text = line(heads);
     std::string rule = "|";
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        rule += (i == 0 || i >= 4 ? std::string(":") + std::string(widths[i] + 1, '-')
-                                  : std::string(widths[i] + 1, '-') + ":") +
-                "|";
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (isText(i)) rule += ':';
+        rule.append(widths[i] + 1, '-');
+        if (!isText(i)) rule += ':';
+        rule += '|';
+    }
     text += rule + "\n";
     for (const auto& row : cells)
         text += line(row);

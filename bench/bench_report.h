@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A figure for the reader and, where it has one, less, with the mark it is
 // held to and whether it passed (none: a figure without a mark).
@@ -11,6 +12,11 @@ void AddRow(const std::string& figure, double reader, std::optional<double> less
             std::optional<bool> passed);
 // The rows so far as a Markdown table, lined up in a terminal.
 std::string TableText();
+// Any table so: the first column and the last TextColumns left-aligned, the figures between right-aligned.
+std::string MarkdownTable(const std::vector<std::string>& heads, const std::vector<std::vector<std::string>>& cells,
+                          std::size_t textColumns);
+// A mark checked outside AddRow's table.
+void CountMark(bool passed);
 // How many marks the rows missed.
 int MarksMissed();
 // Value with that many decimals.

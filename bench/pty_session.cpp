@@ -103,6 +103,12 @@ ScreenImage CaptureScreen(const PtySession& session)
     return image;
 }
 
+std::pair<int, int> CursorOf(const PtySession& session)
+{
+    const Pty::CursorPosition at = session.Program->Cursor();
+    return {at.Row - 1, at.Column - 1};
+}
+
 std::string RowText(const PtySession& session, int row)
 {
     std::string text = session.Program->RowText(row);

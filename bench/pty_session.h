@@ -82,6 +82,8 @@ int WaitForExit(PtySession& session, int timeoutMs);
 
 ScreenCell CellAt(const PtySession& session, int column, int row);
 ScreenImage CaptureScreen(const PtySession& session);
+// The cursor's row and column, 0-based.
+std::pair<int, int> CursorOf(const PtySession& session);
 // Row Row (1-based) as UTF-8, trailing blanks removed.
 std::string RowText(const PtySession& session, int row);
 bool ScreenContains(const PtySession& session, std::string_view text);

@@ -18,7 +18,10 @@
 #include "support/pty/scratch_folder.h"
 #include "tools/qvl/article_text.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +54,8 @@ struct BenchOptions {
     Pty::QueryAnswers Answers = Pty::QueryAnswers::DeviceAttributes;
     std::string Readme;
     std::string MicroResults;
+    std::string WebFigures; // web_start_time.py --figures
+
     bool Strict = false;
     std::string SamplesFile; // every press, one line each
     // The terminal both programs are told they run in; COLORTERM is for the reader's colours.
@@ -88,9 +93,15 @@ constexpr int PickIssue = 14;
 constexpr int PickWindowRows = 17;
 constexpr int PickFirstRow = 5, PickLastRow = 21;
 
-enum class Move { Down, Up, PgDn, PgUp };
-constexpr const char* MoveNames[] = {"Down", "Up", "PgDn", "PgUp"};
-constexpr VTermKey MoveKeys[] = {VTERM_KEY_DOWN, VTERM_KEY_UP, VTERM_KEY_PAGEDOWN, VTERM_KEY_PAGEUP};
+enum class Move { Down, Up, PgDn, PgUp, Home, End };
+constexpr std::size_t MoveCount = 6;
+constexpr const char* MoveNames[] = {"Down", "Up", "PgDn", "PgUp", "Home", "End"};
+constexpr VTermKey MoveKeys[] = {VTERM_KEY_DOWN,   VTERM_KEY_UP,   VTERM_KEY_PAGEDOWN,
+                                 VTERM_KEY_PAGEUP, VTERM_KEY_HOME, VTERM_KEY_END};
+// Home and End are each pressed from the article's middle, so that each
+// changes the whole page: End, back to the middle with PgUp, Home, back with PgDn.
+constexpr int EndRounds = 3;
+constexpr int BackFromEnd = 12, BackFromHome = 14;
 
 // The presses the article's figures are measured with, in this order from its
 // first page; none of them reaches either end of the 665 lines.
@@ -107,7 +118,8 @@ std::string MoveSequenceText()
     for (const MoveRun& run : MoveSequence)
         text += (text.empty() ? "" : ", ") + std::string(MoveNames[static_cast<std::size_t>(run.Key)]) + " x" +
                 std::to_string(run.Presses);
-    return text;
+    return text + ", then " + std::to_string(EndRounds) + " times End and Home from the middle (PgUp x" +
+           std::to_string(BackFromEnd) + " and PgDn x" + std::to_string(BackFromHome) + " between, not measured)";
 }
 
 std::optional<ScratchFolder> Scratch; // holds the magazine copy and the article file for less
@@ -343,24 +355,8 @@ void ReaderOpensArticle(PtySession& reader)
 struct PressSample {
     long Bytes = 0;
     double Ms = 0;
-    long ColourExtra = 0; // what the colour settings cost beyond their ANSI forms
+    long Floor = 0; // the least any program could have sent for the change
 };
-
-// The 256-colour and 24-bit forms of a colour setting (ESC [ 38;5;N m and
-// the like) are longer than the ANSI one (ESC [ 3N m, five bytes): what
-// they add over it in Bytes.
-long ColourSequenceExtra(std::string_view bytes)
-{
-    long extra = 0;
-    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
-        const std::size_t end = bytes.find_first_of("m\x1b", at + 2);
-        if (end == std::string_view::npos || bytes[end] != 'm') continue;
-        const std::string_view parameters = bytes.substr(at + 2, end - at - 2);
-        for (const std::string_view form : {"38;5;", "48;5;", "38;2;", "48;2;"})
-            if (parameters.starts_with(form)) extra += static_cast<long>(end + 1 - at) - 5;
-    }
-    return extra;
-}
 
 PressSample MeasurePress(PtySession& session, const std::function<void()>& press, const std::function<bool()>& arrived,
                          const std::string& what)
@@ -372,7 +368,6 @@ PressSample MeasurePress(PtySession& session, const std::function<void()>& press
     Expect(session, arrived, what);
     PressSample sample;
     sample.Bytes = static_cast<long>(BytesReceived(session) - before);
-    sample.ColourExtra = ColourSequenceExtra(std::string_view(Received(session)).substr(before));
     if (sample.Bytes > 0) sample.Ms = std::chrono::duration<double, std::milli>(LastByteAt(session) - sent).count();
     return sample;
 }
@@ -425,6 +420,7 @@ struct MenuMove {
 };
 
 std::vector<std::string> Notes;
+std::string PeersText; // each peer's version and command line
 
 std::string CommandOutput(const std::string& command)
 {
@@ -445,15 +441,12 @@ std::string RunDescription()
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M %Z", std::localtime(&now));
     utsname system{};
     uname(&system);
-    std::string less = CommandOutput("less --version 2>/dev/null");
-    std::string options;
-    for (const std::string& o : LessOptions)
-        options += " " + o;
     return std::string("Run of ") + date + " on " + system.sysname + " " + system.release + " " + system.machine +
-           ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " CPUs; " + less + ", run as `less" + options +
-           "`; the article " + std::filesystem::path(Options.ArticleFile).filename().string() + ", " +
-           MoveSequenceText() + "; " + std::to_string(Options.IdleSeconds) + " s of idling, " +
-           std::to_string(Options.StartUps) + " start-ups each; TERM=" + Options.Term +
+           ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) +
+           " CPUs; the peers (Debian package versions): " + PeersText + "; the article " +
+           std::filesystem::path(Options.ArticleFile).filename().string() + ", " + MoveSequenceText() + "; " +
+           std::to_string(Options.IdleSeconds) + " s of idling, " + std::to_string(Options.StartUps) +
+           " start-ups each; TERM=" + Options.Term +
            (Options.ColourTerm.empty() ? std::string() : " COLORTERM=" + Options.ColourTerm) +
            (Options.TerminalPalette ? "; the reader with --terminal-palette" : "") +
            (ProgramCpu >= 0 ? "; the programs on CPU " + std::to_string(ProgramCpu) + ", the benchmark on CPU " +
@@ -499,44 +492,192 @@ StartUpFigures MeasureStartUps()
     return figures;
 }
 
-struct MoveSamples {
-    std::vector<PressSample> Reader[4], Less[4];
+// ---- The pagers side by side ------------------------------------------------------
+
+// A program that shows the article: the reader (in the 256-colour way and
+// with the terminal's own palette) and the pagers a reader would use instead.
+struct Pager {
+    std::string Name;    // as the table heads it
+    std::string Command; // as bench/README.md gives it
+    std::string Package; // the Debian package it comes from
+    std::vector<std::string> Argv;
+    std::vector<std::pair<std::string, std::string>> Environment;
+    std::string Directory;
+    int FirstRow = 1, Rows = PageRows;         // the article's lines stand in these rows
+    int EndSlack = 0;                          // blank rows its End leaves below the last line
+    std::array<std::string, MoveCount> Keys{}; // empty: the terminal's own key
+    bool IsReader = false;
+    PtySession Session;
+    int Top = 1;
+    std::array<std::vector<PressSample>, MoveCount> Samples;
 };
 
-int TopAfter(Move move, int top)
+int EndTop(const Pager& pager) { return static_cast<int>(Article.Rows.size()) - pager.Rows + 1 + pager.EndSlack; }
+
+bool PagerShows(const Pager& pager, int top)
+{
+    if (pager.IsReader) return ReaderShowsPage(pager.Session, top);
+    for (int row = 0; row < pager.Rows; ++row) {
+        const std::size_t line = static_cast<std::size_t>(top + row - 1);
+        const std::string want = line < Article.Rows.size() ? Article.Rows[line] : std::string();
+        if (RowText(pager.Session, pager.FirstRow + row) != want) return false;
+    }
+    return true;
+}
+
+int TopAfter(const Pager& pager, Move move, int top)
 {
     switch (move) {
     case Move::Down: return top + 1;
     case Move::Up: return top - 1;
-    case Move::PgDn: return std::min(top + PageStep, Article.MaxTop);
+    case Move::PgDn: return std::min(top + PageStep, EndTop(pager));
     case Move::PgUp: return std::max(top - PageStep, 1);
+    case Move::Home: return 1;
+    case Move::End: return EndTop(pager);
     }
     return top;
 }
 
-// Each press goes to the reader, then, once that settled, to less; both must
-// show the same page after it.
-void PressBoth(PtySession& reader, PtySession& less, Move move, int& top, MoveSamples& samples)
+void SendMove(Pager& pager, Move move)
 {
-    const int next = TopAfter(move, top);
     const auto index = static_cast<std::size_t>(move);
-    const std::string what = std::string(MoveNames[index]) + " to line " + std::to_string(next);
-    samples.Reader[index].push_back(MeasurePress(
-        reader, [&] { SendKey(reader, MoveKeys[index]); }, [&] { return ReaderShowsPage(reader, next); },
-        "the reader: " + what));
-    samples.Less[index].push_back(MeasurePress(
-        less, [&] { SendKey(less, MoveKeys[index]); }, [&] { return ShowsPage(less, next); }, "less: " + what));
-    top = next;
+    if (pager.Keys[index].empty())
+        SendKey(pager.Session, MoveKeys[index]);
+    else
+        SendText(pager.Session, pager.Keys[index]);
 }
 
-MoveSamples MeasureMoves(PtySession& reader, PtySession& less)
+// The programs, in the table's order; those not installed are left out with a note.
+std::vector<Pager> MakePagers()
 {
-    MoveSamples samples;
-    int top = 1;
+    std::vector<Pager> pagers;
+    const std::string home = ScratchDir + "/home";
+    std::filesystem::create_directories(home + "/mc");
+    const std::vector<std::pair<std::string, std::string>> plain = {{"TERM", Options.Term}, {"HOME", home}};
+    for (const bool palette : {false, true}) {
+        Pager reader;
+        reader.Name = palette ? "Reader, own palette" : "Reader";
+        reader.Argv = {Options.Reader};
+        if (palette || Options.TerminalPalette) reader.Argv.push_back("--terminal-palette");
+        reader.Environment = TerminalEnvironment();
+        reader.Directory = Options.Magazine;
+        reader.IsReader = true;
+        pagers.push_back(std::move(reader));
+    }
+    Pager less;
+    less.Name = "less";
+    less.Package = "less";
+    less.Argv = {"less"};
+    less.Argv.insert(less.Argv.end(), LessOptions.begin(), LessOptions.end());
+    less.Environment = LessEnvironment;
+    less.Environment.push_back({"TERM", Options.Term});
+    less.Keys[static_cast<std::size_t>(Move::Home)] = "g";
+    less.Keys[static_cast<std::size_t>(Move::End)] = "G";
+    pagers.push_back(std::move(less));
+
+    Pager most;
+    most.Name = "most";
+    most.Package = "most";
+    most.Argv = {"most"};
+    most.Environment = plain;
+    most.Environment.push_back({"MOST_INITFILE", "/dev/null"});
+    most.Rows = 23;
+    most.EndSlack = 1;
+    most.Keys[static_cast<std::size_t>(Move::Home)] = "T";
+    most.Keys[static_cast<std::size_t>(Move::End)] = "B";
+    pagers.push_back(std::move(most));
+
+    // Its lines scroll with CTRL-E and CTRL-Y; CTRL-D and CTRL-U by 'scroll', 23 lines.
+    Pager vim;
+    vim.Name = "vim";
+    vim.Package = "vim";
+    vim.Argv = {"vim", "-R", "-X", "-u", "DEFAULTS", "-i", "NONE", "-c", "set scroll=23"};
+    vim.Environment = plain;
+    vim.Keys = {"\x05", "\x19", "\x04", "\x15", "gg", "G"};
+    pagers.push_back(std::move(vim));
+
+    Pager mcview;
+    mcview.Name = "mcview";
+    mcview.Package = "mc";
+    mcview.Argv = {"mcview"};
+    mcview.Environment = plain;
+    mcview.Environment.push_back({"MC_HOME", home + "/mc"});
+    mcview.FirstRow = 2;
+    mcview.Rows = 23;
+    pagers.push_back(std::move(mcview));
+
+    std::vector<Pager> found;
+    for (Pager& pager : pagers) {
+        if (!pager.IsReader) {
+            if (CommandOutput("command -v " + pager.Argv[0]).empty()) {
+                Notes.push_back(pager.Name + " is not installed: its column is left out.");
+                continue;
+            }
+            pager.Argv.push_back(LessFile);
+            pager.Directory = ScratchDir;
+        }
+        for (const std::string& a : pager.Argv)
+            pager.Command += (pager.Command.empty() ? "" : " ") + (a.find(' ') != std::string::npos ? "'" + a + "'"
+                                                                   : a == LessFile       ? std::string("FILE")
+                                                                   : a == Options.Reader ? std::string("quirevale")
+                                                                                         : a);
+        if (!pager.IsReader)
+            PeersText += (PeersText.empty() ? "" : "; ") + pager.Name + " " +
+                         CommandOutput("dpkg-query -W -f='${Version}' " + pager.Package + " 2>/dev/null") + " as `" +
+                         pager.Command + "`";
+        found.push_back(std::move(pager));
+    }
+    return found;
+}
+
+void StartPager(Pager& pager)
+{
+    if (!StartSession(pager.Session, {pager.Argv, pager.Directory, pager.Environment, ProgramCpu}))
+        Fail("cannot start " + pager.Name);
+    if (pager.IsReader) {
+        ExpectText(pager.Session, " Press any key when ready ");
+        ReaderOpensArticle(pager.Session);
+    } else {
+        Expect(
+            pager.Session, [&] { return PagerShows(pager, 1); }, pager.Name + "'s first page");
+    }
+    pager.Top = 1;
+}
+
+// One press for each program in turn, each once the one before settled, so
+// that all see the same load; measured ones keep their bytes, time and floor.
+void PressAll(std::vector<Pager>& pagers, Move move, bool measured)
+{
+    const auto index = static_cast<std::size_t>(move);
+    for (Pager& pager : pagers) {
+        const int next = TopAfter(pager, move, pager.Top);
+        const ScreenImage before = CaptureScreen(pager.Session);
+        const auto [row, column] = CursorOf(pager.Session);
+        PressSample sample = MeasurePress(
+            pager.Session, [&] { SendMove(pager, move); }, [&] { return PagerShows(pager, next); },
+            pager.Name + ": " + MoveNames[index] + " to line " + std::to_string(next));
+        if (measured) {
+            ScrolledBand band{pager.FirstRow - 1, pager.FirstRow + pager.Rows - 2, next - pager.Top};
+            sample.Floor = FloorCost(before, CaptureScreen(pager.Session), {row, column}, band);
+            pager.Samples[index].push_back(sample);
+        }
+        pager.Top = next;
+    }
+}
+
+void MeasureMoves(std::vector<Pager>& pagers)
+{
     for (const MoveRun& run : MoveSequence)
         for (int i = 0; i < run.Presses; ++i)
-            PressBoth(reader, less, run.Key, top, samples);
-    return samples;
+            PressAll(pagers, run.Key, true);
+    for (int round = 0; round < EndRounds; ++round) {
+        PressAll(pagers, Move::End, true);
+        for (int i = 0; i < BackFromEnd; ++i)
+            PressAll(pagers, Move::PgUp, false);
+        PressAll(pagers, Move::Home, true);
+        for (int i = 0; i < BackFromHome; ++i)
+            PressAll(pagers, Move::PgDn, false);
+    }
 }
 
 // Down from entry 1 to the last; moves of the bar and scrolls of the window apart.
@@ -665,20 +806,17 @@ std::vector<IdleFigures> MeasureIdle(const std::vector<PtySession*>& sessions)
 
 // ---- Report --------------------------------------------------------------------
 
-void WriteSamples(const MoveSamples& moves, const std::vector<MenuMove>& menuBar,
+void WriteSamples(const std::vector<Pager>& pagers, const std::vector<MenuMove>& menuBar,
                   const std::vector<MenuMove>& menuScroll, const std::vector<MenuMove>& pickBar,
                   const std::vector<MenuMove>& pickScroll)
 {
     std::ofstream out(Options.SamplesFile);
     out << "figure,program,press,bytes,ms,needed\n";
-    for (std::size_t k = 0; k < 4; ++k) {
-        for (std::size_t i = 0; i < moves.Reader[k].size(); ++i)
-            out << MoveNames[k] << ",reader," << i + 1 << "," << moves.Reader[k][i].Bytes << ","
-                << moves.Reader[k][i].Ms << ",\n";
-        for (std::size_t i = 0; i < moves.Less[k].size(); ++i)
-            out << MoveNames[k] << ",less," << i + 1 << "," << moves.Less[k][i].Bytes << "," << moves.Less[k][i].Ms
-                << ",\n";
-    }
+    for (std::size_t k = 0; k < MoveCount; ++k)
+        for (const Pager& pager : pagers)
+            for (std::size_t i = 0; i < pager.Samples[k].size(); ++i)
+                out << MoveNames[k] << "," << pager.Name << "," << i + 1 << "," << pager.Samples[k][i].Bytes << ","
+                    << pager.Samples[k][i].Ms << "," << pager.Samples[k][i].Floor << "\n";
     auto menu = [&out](const char* name, const std::vector<MenuMove>& list) {
         for (std::size_t i = 0; i < list.size(); ++i)
             out << name << ",reader," << i + 1 << "," << list[i].Bytes << ",," << list[i].Needed.Bytes << "\n";
@@ -689,26 +827,114 @@ void WriteSamples(const MoveSamples& moves, const std::vector<MenuMove>& menuBar
     menu("pick scroll", pickScroll);
 }
 
-void ReportMoves(const MoveSamples& samples)
+double MeanFloor(const std::vector<PressSample>& samples)
 {
-    for (std::size_t k = 0; k < 4; ++k) {
+    double total = 0;
+    for (const PressSample& s : samples)
+        total += static_cast<double>(s.Floor);
+    return samples.empty() ? 0 : total / static_cast<double>(samples.size());
+}
+
+// Home and End change the whole page, so a peer that shows fewer of the
+// article's lines than the reader's 24 is held to its bytes per line shown.
+bool WholePage(std::size_t key) { return key >= static_cast<std::size_t>(Move::Home); }
+
+int LinesShown(const Pager& pager, std::size_t key)
+{
+    return pager.Rows - (key == static_cast<std::size_t>(Move::End) ? pager.EndSlack : 0);
+}
+
+// Keys whose bytes must come near the floor: a line or a page.
+constexpr double FloorFactor = 1.05;
+bool HeldToFloor(std::size_t key) { return key < static_cast<std::size_t>(Move::Home); }
+
+// The table of bytes a press, every program side by side; both readers at
+// or below the best peer, and near their floor. Its Markdown goes into KeyTable.
+std::string KeyTable;
+
+void ReportMoves(const std::vector<Pager>& pagers)
+{
+    std::vector<std::string> heads = {"Key: bytes a press (mean)"};
+    for (const Pager& pager : pagers)
+        heads.push_back(pager.Name);
+    heads.insert(heads.end(), {"Floor", "Reader / floor", "Mark", "Pass"});
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t k = 0; k < MoveCount; ++k) {
+        std::vector<std::string> row = {std::string(MoveNames[k]) + " (" + std::to_string(pagers[0].Samples[k].size()) +
+                                        ")"};
+        double best = 0;
+        std::string bestName;
+        bool scaled = false;
+        for (const Pager& pager : pagers) {
+            const double bytes = MeanBytes(pager.Samples[k]);
+            row.push_back(FormatNumber(bytes, 1));
+            if (pager.IsReader) continue;
+            double compared = bytes;
+            if (WholePage(k) && LinesShown(pager, k) != PageRows) {
+                compared = bytes * PageRows / LinesShown(pager, k);
+                scaled = true;
+            }
+            if (bestName.empty() || compared < best) {
+                best = compared;
+                bestName = pager.Name;
+            }
+        }
+        const double floor = MeanFloor(pagers[0].Samples[k]);
+        row.push_back(FormatNumber(floor, 1));
+        row.push_back(FormatNumber(floor > 0 ? MeanBytes(pagers[0].Samples[k]) / floor : 0, 3));
+        bool passed = true;
+        std::string mark =
+            bestName.empty()
+                ? std::string("—")
+                : "≤ " + bestName +
+                      (scaled ? " (best peer, per line shown: " + FormatNumber(best, 1) + ")" : " (best peer)");
+        for (const Pager& pager : pagers) {
+            if (!pager.IsReader) continue;
+            const double bytes = MeanBytes(pager.Samples[k]);
+            if (!bestName.empty() && bytes > best) passed = false;
+            if (HeldToFloor(k) && bytes > FloorFactor * MeanFloor(pager.Samples[k])) passed = false;
+        }
+        if (HeldToFloor(k)) mark += "; ≤ " + FormatNumber(FloorFactor, 2) + " × floor";
+        row.push_back(mark);
+        row.push_back(passed ? "pass" : "FAIL");
+        CountMark(passed);
+        rows.push_back(row);
+    }
+    KeyTable = MarkdownTable(heads, rows, 2);
+    std::string fewer;
+    for (const Pager& pager : pagers)
+        if (!pager.IsReader && pager.Rows != PageRows)
+            fewer += (fewer.empty() ? "" : ", ") + pager.Name + " " + std::to_string(pager.Rows) +
+                     (pager.EndSlack > 0 ? " (" + std::to_string(pager.Rows - pager.EndSlack) + " at the end)" : "");
+    if (!fewer.empty())
+        Notes.push_back("Home and End change the whole page, which shows 24 of the article's lines in the reader, "
+                        "less and vim but fewer in " +
+                        fewer +
+                        ": those cannot show the same page, and their bytes are weighed per line shown, "
+                        "scaled to 24 lines, against the reader's.");
+    // The floor is a lower bound only if nobody ever sends less.
+    long under = 0;
+    for (const Pager& pager : pagers)
+        for (std::size_t k = 0; k < MoveCount; ++k)
+            for (const PressSample& sample : pager.Samples[k])
+                if (sample.Bytes < sample.Floor) {
+                    if (under++ < 5)
+                        Notes.push_back(pager.Name + " sent " + std::to_string(sample.Bytes) + " bytes for a " +
+                                        MoveNames[k] + " whose floor is " + std::to_string(sample.Floor) + ".");
+                }
+    Notes.push_back(std::string("The floor of each press is computed from the screens before and after it (") +
+                    (pagers.size() > 1 ? "the palette reader's from its own" : "") +
+                    "); no press of any program came in under its own floor: " + (under == 0 ? "so" : "FAILED") + ".");
+    CountMark(under == 0);
+
+    const Pager* less = nullptr;
+    for (const Pager& pager : pagers)
+        if (pager.Name == "less") less = &pager;
+    for (std::size_t k = 0; k < MoveCount; ++k) {
         const std::string name = MoveNames[k];
-        const auto& r = samples.Reader[k];
-        const auto& l = samples.Less[k];
-        const double rb = MeanBytes(r), lb = MeanBytes(l);
-        // A page's new rows need their colours set: the exact colours' longer
-        // forms may add their own length to PgDn, no more.
-        double allowance = 0;
-        if (k == static_cast<std::size_t>(Move::PgDn))
-            for (const PressSample& s : r)
-                allowance += static_cast<double>(s.ColourExtra) / static_cast<double>(r.size());
-        char mark[96];
-        if (allowance > 0)
-            std::snprintf(mark, sizeof mark, "≤ less + its colour forms' extra %.1f", allowance);
-        else
-            std::snprintf(mark, sizeof mark, "≤ less");
-        AddRow(name + ": bytes a press (mean of " + std::to_string(r.size()) + ")", rb, lb, 1, mark,
-               rb <= lb + allowance);
+        const auto& r = pagers[0].Samples[k];
+        const std::vector<PressSample> none;
+        const auto& l = less != nullptr ? less->Samples[k] : none;
         const double rm = Percentile(Times(r), 0.5), lm = Percentile(Times(l), 0.5);
         AddRow(name + ": key to last byte, median (ms)", rm, lm, 3, "≤ less", rm <= lm);
         AddRow(name + ": key to last byte, 90th percentile (ms)", Percentile(Times(r), 0.9), Percentile(Times(l), 0.9),
@@ -740,6 +966,97 @@ void ReportMenu(const std::string& name, const std::vector<MenuMove>& moves, con
            all);
 }
 
+// ---- qvl search against grep -ril ---------------------------------------------
+
+extern "C" char** environ;
+
+// One whole run of Argv in Directory, its output thrown away: milliseconds.
+double TimedRun(const std::vector<std::string>& argv, const std::string& directory)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    std::filesystem::current_path(directory, error);
+    const auto started = BenchClock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int status = 0;
+    if (spawned == 0) waitpid(pid, &status, 0);
+    const double ms = std::chrono::duration<double, std::milli>(BenchClock::now() - started).count();
+    std::filesystem::current_path(here, error);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) Fail("cannot run " + argv[0]);
+    return ms;
+}
+
+// Medians of 10 whole runs each, taken in turn, over the benchmark's copy of
+// the sample magazine: a word no article holds (every file read to its end)
+// and one that nearly every article holds. The rows wait for the table.
+struct SearchFigures {
+    std::string What;
+    double Qvl, Grep;
+};
+std::vector<SearchFigures> Searches;
+
+void MeasureSearch()
+{
+    constexpr int Runs = 10;
+    const std::pair<const char*, const char*> words[] = {{"zqxjvw", "a word no article holds"},
+                                                         {"book", "a word most articles hold"}};
+    for (const auto& [word, what] : words) {
+        std::vector<double> qvl, grep;
+        for (int i = 0; i < Runs; ++i) {
+            qvl.push_back(TimedRun({QVL_BINARY, "search", word}, Options.Magazine));
+            grep.push_back(TimedRun({"grep", "-ril", word, "."}, Options.Magazine));
+        }
+        Searches.push_back({what, Percentile(qvl, 0.5), Percentile(grep, 0.5)});
+    }
+}
+
+void ReportSearch()
+{
+    for (const SearchFigures& s : Searches)
+        AddRow("qvl search, " + s.What + ", whole run, median of 10 (ms; the less column: grep -ril)", s.Qvl, s.Grep, 2,
+               "≤ grep -ril", s.Qvl <= s.Grep);
+}
+
+// The web reader's figures, as bench/web_start_time.py measured them.
+void ReportWeb()
+{
+    if (Options.WebFigures.empty()) return;
+    std::ifstream in(Options.WebFigures);
+    std::string name;
+    double value = 0, pageBytes = -1, titleMs = -1, runs = 0, idleSeconds = 0, idleMs = -1, blankMs = -1;
+    while (in >> name >> value) {
+        if (name == "page_bytes") pageBytes = value;
+        if (name == "title_ms") titleMs = value;
+        if (name == "runs") runs = value;
+        if (name == "idle_seconds") idleSeconds = value;
+        if (name == "idle_task_ms") idleMs = value;
+        if (name == "blank_task_ms") blankMs = value;
+    }
+    if (pageBytes < 0 || titleMs < 0) {
+        Notes.push_back("No web reader figures: " + Options.WebFigures + " holds none.");
+        return;
+    }
+    AddRow("web reader: the page and its script (KiB)", pageBytes / 1024, std::nullopt, 0, "≤ 1024 (1 MB)",
+           pageBytes <= 1024 * 1024);
+    AddRow("web reader: page to title screen, median of " + FormatNumber(runs, 0) + " fresh profiles (ms)", titleMs,
+           std::nullopt, 0, "≤ 150", titleMs <= 150);
+    // The renderer does some work of its own: a tenth of a millisecond a second over a blank page's is noise.
+    if (idleMs >= 0 && blankMs >= 0)
+        AddRow("web reader: idle " + FormatNumber(idleSeconds, 0) + " s on the title screen, renderer task time (ms)",
+               idleMs, blankMs, 1, "≤ a blank page's (the less column) + 0.1 ms/s",
+               idleMs <= blankMs + 0.1 * idleSeconds);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -764,6 +1081,8 @@ int main(int argc, char** argv)
             Options.Readme = value();
         else if (arg == "--micro")
             Options.MicroResults = value();
+        else if (arg == "--web")
+            Options.WebFigures = value();
         else if (arg == "--samples")
             Options.SamplesFile = value();
         else if (arg == "--strict")
@@ -799,14 +1118,24 @@ int main(int argc, char** argv)
     const StartUpFigures startUps = MeasureStartUps();
 
     std::fprintf(stderr, "paging...\n");
-    PtySession reader, less;
-    StartReader(reader);
-    ExpectText(reader, " Press any key when ready ");
-    ReaderOpensArticle(reader);
-    StartLess(less);
-    Expect(
-        less, [&] { return ShowsPage(less, 1); }, "less's first page");
-    const MoveSamples moves = MeasureMoves(reader, less);
+    std::vector<Pager> pagers = MakePagers();
+    for (Pager& pager : pagers)
+        StartPager(pager);
+    MeasureMoves(pagers);
+    PtySession& reader = pagers[0].Session;
+    PtySession* lessSession = nullptr;
+    std::string peerPeaks;
+    for (Pager& pager : pagers) {
+        if (pager.Name == "less") lessSession = &pager.Session;
+        if (pager.IsReader || pager.Name == "less") continue;
+        peerPeaks += (peerPeaks.empty() ? "" : ", ") + pager.Name + " " +
+                     std::to_string(PeakResidentKiB(ProgramPid(pager.Session))) + " KiB";
+    }
+    if (lessSession == nullptr) Fail("less is not installed");
+    PtySession& less = *lessSession;
+    // The palette reader and the peers but less are done.
+    for (Pager& pager : pagers)
+        if (&pager.Session != &reader && &pager.Session != &less) EndSession(pager.Session);
 
     std::fprintf(stderr, "idling...\n");
     // Every other screen idles at the same time, each in a reader of its own.
@@ -844,17 +1173,19 @@ int main(int argc, char** argv)
         ExpectText(reader, " <Esc> Return to DOS ");
     }
     const long readerPeak = PeakResidentKiB(ProgramPid(reader));
+    std::fprintf(stderr, "search...\n");
+    MeasureSearch();
     SendKey(reader, VTERM_KEY_ESCAPE);
     if (WaitForExit(reader, StepTimeoutMs) != 0) Fail("the reader did not end with 0", &reader);
     EndSession(reader);
     Scratch.reset();
 
     // The table, in the order of the issue's marks.
-    ReportMoves(moves);
-    if (!Options.SamplesFile.empty()) WriteSamples(moves, menuBar, menuScroll, pickBar, pickScroll);
+    ReportMoves(pagers);
+    if (!Options.SamplesFile.empty()) WriteSamples(pagers, menuBar, menuScroll, pickBar, pickScroll);
     const double readerStart = Percentile(startUps.ReaderMs, 0.5), lessStart = Percentile(startUps.LessMs, 0.5);
-    AddRow("start-up to the first settled screen, median (ms)", readerStart, lessStart, 2, "≤ 2 × less",
-           readerStart <= 2 * lessStart);
+    AddRow("start-up to the first settled screen, median (ms)", readerStart, lessStart, 2, "≤ 1.10 × less",
+           readerStart <= 1.10 * lessStart);
     AddRow("start-up: bytes until the first screen settled", static_cast<double>(startUps.ReaderBytes),
            static_cast<double>(startUps.LessBytes), 0,
            std::string("≤ one full-screen paint: ") + std::to_string(startUps.FullPaint),
@@ -877,7 +1208,8 @@ int main(int argc, char** argv)
                static_cast<double>(idle[i].Ticks) / ticksPerSecond < idleLimit);
     }
     AddRow("peak resident memory, VmHWM (KiB)", static_cast<double>(readerPeak), static_cast<double>(lessPeak), 0,
-           "≤ less + 1024", readerPeak <= lessPeak + 1024);
+           "≤ less", readerPeak <= lessPeak);
+    if (!peerPeaks.empty()) Notes.push_back("The other peers' peak resident memory after paging: " + peerPeaks + ".");
     ReportMenu("article menu, issue 8", menuBar, "bar move");
     ReportMenu("article menu, issue 8", menuScroll, "scroll");
     if (pickShown) {
@@ -887,8 +1219,10 @@ int main(int argc, char** argv)
         Notes.push_back("The pick list rows are left out: 'n' showed no list box with its bar on the first title.");
     }
     if (!others[3].Shown) Notes.push_back("No idle row for the pick list: it did not come up.");
+    ReportSearch();
+    ReportWeb();
 
-    std::string report = RunDescription() + "\n\n" + TableText();
+    std::string report = RunDescription() + "\n\n" + KeyTable + "\n" + TableText();
     for (const std::string& note : Notes)
         report += "\n" + note + "\n";
     const int missed = MarksMissed();

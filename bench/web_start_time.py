@@ -1,39 +1,76 @@
 #!/usr/bin/python3
-"""How long the web reader takes from loading its page to the title screen
-(the program's first wait for a key), in headless Chromium from file://:
-each run's milliseconds and the median; and the size of the page's script.
+"""The web reader's page: its size (the page and its one script, all that a
+reader loads) and how long it takes from loading to the title screen (the
+program's first wait for a key), in headless Chromium from file://, each run
+in a fresh browser with a fresh profile: each run's milliseconds and the
+median. With --figures FILE the two figures also go to FILE, for
+terminal_bench --web.
 
-    bench/web_start_time.py [WEB_BUILD] [RUNS]"""
+    bench/web_start_time.py [WEB_BUILD] [RUNS] [--figures FILE]"""
 
-import gzip
 import os
 import statistics
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-import browser_page
+import browser_page  # noqa: E402
+
+
+IDLE_SECONDS = 10
+
+
+def task_seconds(page):
+    metrics = page.call("Performance.getMetrics")["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
 
 
 def main():
-    web_build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web")
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
-    script = os.path.join(web_build, "quirevale.js")
-    with open(script, "rb") as f:
-        data = f.read()
-    print("quirevale.js: %d bytes, %d gzipped (-9)" % (len(data), len(gzip.compress(data, 9))))
-    page = browser_page.Page("about:blank")
+    arguments = sys.argv[1:]
+    figures = None
+    if "--figures" in arguments:
+        at = arguments.index("--figures")
+        figures = arguments[at + 1]
+        del arguments[at:at + 2]
+    web_build = os.path.abspath(arguments[0] if arguments else "build-web")
+    runs = int(arguments[1]) if len(arguments) > 1 else 5
+    html = os.path.join(web_build, "quirevale.html")
+    size = os.path.getsize(html) + os.path.getsize(os.path.join(web_build, "quirevale.js"))
+    print("the page: %d bytes (quirevale.html and quirevale.js)" % size)
     times = []
-    try:
-        for _ in range(runs):
-            page.call("Page.navigate", url="about:blank")
-            time.sleep(0.2)
-            page.call("Page.navigate", url="file://" + os.path.join(web_build, "quirevale.html"))
+    for _ in range(runs):
+        page = browser_page.Page("about:blank")
+        try:
+            page.call("Page.navigate", url="file://" + html)
             page.wait_idle()
             times.append(page.evaluate("quirevale.titleMs()"))
-    finally:
-        page.close()
-    print("page to title screen, ms: %s; median %.0f" % (" ".join("%.0f" % t for t in times), statistics.median(times)))
+        finally:
+            page.close()
+    median = statistics.median(times)
+    # Idling: the renderer's task time (Chromium's own TaskDuration) over
+    # IDLE_SECONDS on the title screen, against a page with nothing running.
+    idle = {}
+    for name, url in (("reader", "file://" + html), ("blank", "about:blank")):
+        page = browser_page.Page("about:blank")
+        try:
+            page.call("Page.navigate", url=url)
+            if name == "reader":
+                page.wait_idle()
+            time.sleep(1)
+            page.call("Performance.enable")
+            before = task_seconds(page)
+            time.sleep(IDLE_SECONDS)
+            idle[name] = task_seconds(page) - before
+        finally:
+            page.close()
+    print("idle %d s, renderer task time, ms: the title screen %.1f, a blank page %.1f"
+          % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["blank"]))
+    print("page to title screen, ms: %s; median %.0f" % (" ".join("%.0f" % t for t in times), median))
+    if figures:
+        with open(figures, "w", encoding="ascii") as f:
+            f.write("page_bytes %d\ntitle_ms %.1f\nruns %d\n" % (size, median, runs))
+            f.write("idle_seconds %d\nidle_task_ms %.2f\nblank_task_ms %.2f\n"
+                    % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["blank"]))
     return 0
 
 

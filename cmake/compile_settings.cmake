@@ -10,6 +10,10 @@ if(NOT CMAKE_BUILD_TYPE)
     set(CMAKE_BUILD_TYPE RelWithDebInfo)
   endif()
 endif()
+# The web page is all that a reader loads: built for size.
+if(EMSCRIPTEN)
+  set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+endif()
 add_compile_options(-Wall -Wextra -Wshadow -Wconversion)
 # Clang's -Wconversion takes in sign conversions, which GCC's leaves out: the
 # same warnings from both compilers.

@@ -43,10 +43,16 @@ var QuirevalePage = (function () {
   let canvas = null, context = null, cellWidth = DotsWide, cellHeight = DotsHigh;
   let glyphs = [], colours = [];
   let cells = null, video = null, blinkOn = true, cursorOn = true, blinkTicks = 0, blinkTimer = 0, blinkHeld = false;
+  // What the canvas shows: the cells, the blink's phase and the cursor as
+  // last drawn, so that only what changed is drawn again; null: everything.
+  let drawn = null, drawnBlinkOn = true, drawnCursor = null, fontSize = 0, blinkPeriod = 0;
+  // The blinking cells' backgrounds over the canvas (see quirevale.css), and what they were made for.
+  let blinks = null, blinksFor = '';
   let events = [], waiter = null, waitTimer = 0, waiting = '', taken = 0, queued = 0;
   let reporting = false, lastCell = null, wheelTravel = 0, held = new Set();
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
   let running = false, endedWith = null, files = null, reader = null;
+  let sample = null; // the sample magazine's files, unpacked: a promise of them
   let titleMs = null; // from the page's loading to the program's first wait for a key
   let shown = {kind: 'none'}, lastMenu = null, place = null, target = null, pickFirst = 1, pickRows = null;
   let touch = null, mirrorRows = [], spokenLast = '', pendingKeys = [];
@@ -67,7 +73,36 @@ var QuirevalePage = (function () {
     canvas.height = Rows * cellHeight;
     canvas.style.width = (canvas.width / ratio) + 'px';
     canvas.style.height = (canvas.height / ratio) + 'px';
+    drawn = null;
+    fontSize = 0; // a canvas that changed size has lost its font
+    blinks.style.left = canvas.offsetLeft + 'px';
+    blinks.style.top = canvas.offsetTop + 'px';
+    blinks.style.width = canvas.style.width;
+    blinks.style.height = canvas.style.height;
+    blinksFor = '';
     draw();
+  }
+
+  // The off phase of the blinking cells: their backgrounds, laid over them.
+  function placeBlinks() {
+    const ratio = window.devicePixelRatio || 1;
+    let key = cellWidth + 'x' + cellHeight;
+    for (let at = 1; at < PageBytes; at += 2)
+      if (cells[at] & 0x80) key += ',' + at + ':' + (cells[at] & 0x70);
+    if (key === blinksFor) return;
+    blinksFor = key;
+    while (blinks.firstChild) blinks.removeChild(blinks.firstChild);
+    for (let at = 0; at < PageBytes; at += 2) {
+      const attribute = cells[at + 1];
+      if (!(attribute & 0x80)) continue;
+      const cell = at / 2, box = document.createElement('div');
+      box.style.left = ((cell % Columns) * cellWidth / ratio) + 'px';
+      box.style.top = (Math.floor(cell / Columns) * cellHeight / ratio) + 'px';
+      box.style.width = (cellWidth / ratio) + 'px';
+      box.style.height = (cellHeight / ratio) + 'px';
+      box.style.background = css(colours[(attribute >> 4) & 0x07]);
+      blinks.appendChild(box);
+    }
   }
 
   // One arm's lines, as rectangles from the cell's centre out to its edge.
@@ -141,8 +176,15 @@ var QuirevalePage = (function () {
     context.fillText(text, x + cellWidth / 2, y + cellHeight / 2 + cellHeight * 0.05, cellWidth);
   }
 
+  // The cursor as it is to be drawn, as a key that differs whenever its
+  // drawing does; null when none shows.
+  function cursorKey() {
+    if (!video || video.hidden || !cursorOn) return null;
+    const attribute = cells[(video.row * Columns + video.column) * 2 + 1];
+    return [video.row, video.column, video.mode, video.startLine, video.endLine, attribute & 0x0F].join(',');
+  }
+
   function drawCursor() {
-    if (!video || video.hidden || !cursorOn) return;
     // The start and end lines count in the adapter's own cell: 8 lines in
     // colour text (the VGA scales them), 14 in monochrome.
     const lines = video.mode === 7 ? 14 : 8;
@@ -153,36 +195,68 @@ var QuirevalePage = (function () {
     context.fillRect(video.column * cellWidth, video.row * cellHeight + top, cellWidth, Math.max(1, bottom - top));
   }
 
+  // Bit 7 blinks the foreground: the canvas shows it, and the blink's off
+  // phase lays the background over it; only a held blink (for a test) is
+  // drawn into the canvas in its phase. The background has three bits.
+  function drawCell(at) {
+    const code = cells[at], attribute = cells[at + 1];
+    const cell = at / 2, x = (cell % Columns) * cellWidth, y = Math.floor(cell / Columns) * cellHeight;
+    context.fillStyle = css(colours[(attribute >> 4) & 0x07]);
+    context.fillRect(x, y, cellWidth, cellHeight);
+    if ((attribute & 0x80) && !blinkOn) return;
+    drawGlyph(code, x, y, css(colours[attribute & 0x0F]));
+  }
+
+  // Only the cells that changed since the last drawing, the blinking ones
+  // when a held blink's phase changed, and the cursor's cell when it moved
+  // or blinked: a page that only blinks its text draws nothing.
   function draw() {
     if (!context || !cells) return;
-    context.font = Math.round(cellHeight * 0.82) + 'px "DejaVu Sans Mono", "Liberation Mono", monospace';
-    context.textAlign = 'center';
-    context.textBaseline = 'middle';
-    let blinking = false;
-    for (let row = 0; row < Rows; ++row)
-      for (let column = 0; column < Columns; ++column) {
-        const at = (row * Columns + column) * 2;
-        const code = cells[at], attribute = cells[at + 1];
-        const x = column * cellWidth, y = row * cellHeight;
-        context.fillStyle = css(colours[(attribute >> 4) & 0x07]);
-        context.fillRect(x, y, cellWidth, cellHeight);
-        // Bit 7 blinks the foreground; the background has three bits.
-        if (attribute & 0x80) { blinking = true; if (!blinkOn) continue; }
-        drawGlyph(code, x, y, css(colours[attribute & 0x0F]));
+    const size = Math.round(cellHeight * 0.82);
+    if (size !== fontSize) {
+      context.font = size + 'px "DejaVu Sans Mono", "Liberation Mono", monospace';
+      context.textAlign = 'center';
+      context.textBaseline = 'middle';
+      fontSize = size;
+    }
+    const everything = drawn === null;
+    if (everything) drawn = new Uint8Array(PageBytes);
+    const phaseChanged = drawnBlinkOn !== blinkOn;
+    const cursor = cursorKey();
+    const cursorMoved = cursor !== drawnCursor;
+    const cursorAt = video ? (video.row * Columns + video.column) * 2 : -1;
+    let blinking = false, cursorCellDrawn = false;
+    for (let at = 0; at < PageBytes; at += 2) {
+      const attribute = cells[at + 1];
+      if (attribute & 0x80) blinking = true;
+      if (everything || cells[at] !== drawn[at] || attribute !== drawn[at + 1] || ((attribute & 0x80) && phaseChanged)) {
+        drawCell(at);
+        if (at === cursorAt) cursorCellDrawn = true;
       }
-    drawCursor();
-    const wantsBlink = blinking || (video && !video.hidden);
+    }
+    // The old cursor's cell, drawn again without it.
+    if (cursorMoved && drawnCursor !== null) {
+      const old = drawnCursor.split(',');
+      const at = (Number(old[0]) * Columns + Number(old[1])) * 2;
+      drawCell(at);
+      if (at === cursorAt) cursorCellDrawn = true;
+    }
+    if (cursor !== null && (cursorMoved || cursorCellDrawn || everything)) drawCursor();
+    drawn.set(cells);
+    drawnBlinkOn = blinkOn;
+    drawnCursor = cursor;
+    if (blinking || blinks.firstChild) placeBlinks();
     if (blinkHeld) return;
-    if (wantsBlink && !blinkTimer) {
+    // The cursor blinks by the timer, every 133 ms, while it shows.
+    const cursorShown = video && !video.hidden;
+    if (cursorShown && !blinkTimer) {
       blinkTimer = setInterval(() => {
-        blinkTicks = (blinkTicks + 1) % 4;
-        const textChanged = blinkOn !== blinkTicks < 2;
-        cursorOn = blinkTicks % 2 === 0;
-        blinkOn = blinkTicks < 2;
-        if (textChanged || (video && !video.hidden)) draw();
+        blinkTicks = (blinkTicks + 1) % 2;
+        cursorOn = blinkTicks === 0;
+        draw();
       }, CursorBlinkMs);
     }
-    if (!wantsBlink && blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; blinkOn = cursorOn = true; blinkTicks = 0; }
+    if (!cursorShown && blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; cursorOn = true; blinkTicks = 0; }
   }
 
   // ---------------------------------------------------------------------------
@@ -752,10 +826,15 @@ var QuirevalePage = (function () {
     const own = files;
     reader = {
       arguments: own ? [folder, own.label] : [folder],
+      // The program starts once its files are there; the sample may still
+      // be unpacking while the WebAssembly compiles.
       preRun: [(module) => {
-        if (!own) return;
-        module.FS.mkdir(folder);
-        for (const file of own.list) module.FS.writeFile(folder + '/' + file.name, file.bytes);
+        module.addRunDependency('files');
+        (own ? Promise.resolve(own.list) : sample).then((list) => {
+          module.FS.mkdir(folder);
+          for (const file of list) module.FS.writeFile(folder + '/' + file.name, file.bytes);
+          module.removeRunDependency('files');
+        });
       }],
       print: (line) => console.log(line),
       printErr: (line) => console.warn(line),
@@ -773,9 +852,28 @@ var QuirevalePage = (function () {
     target = location.hash.length > 1 ? Object.assign(parseAddress(location.hash), {tried: false, steps: 0}) : null;
   }
 
+  // The sample magazine comes gzipped in the page's script; the browser's
+  // own decompression unpacks it.
+  async function unpackSample() {
+    const packed = Uint8Array.from(atob(QuirevaleSample.gzip), (c) => c.charCodeAt(0));
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+    const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+    const list = [];
+    let at = 0;
+    for (const [name, size] of QuirevaleSample.files) {
+      list.push({name: name, bytes: bytes.subarray(at, at + size)});
+      at += size;
+    }
+    return list;
+  }
+
   function boot() {
     canvas = document.getElementById('canvas');
     context = canvas.getContext('2d', {alpha: false});
+    blinks = document.createElement('div');
+    blinks.id = 'blinks';
+    blinks.setAttribute('aria-hidden', 'true');
+    canvas.after(blinks);
     new ResizeObserver(fitScreen).observe(document.getElementById('screen'));
     bootScreenParts();
     window.addEventListener('keydown', onKey);
@@ -809,6 +907,10 @@ var QuirevalePage = (function () {
       });
     }
     fitScreen();
+    sample = unpackSample().catch((error) => {
+      note('The sample magazine could not be unpacked: ' + error.message);
+      return [];
+    });
     start();
   }
 
@@ -834,8 +936,16 @@ var QuirevalePage = (function () {
       blinkHeld = true;
       if (blinkTimer) { clearInterval(blinkTimer); blinkTimer = 0; }
       blinkOn = cursorOn = on;
+      blinks.classList.add('held');
       draw();
     },
+    // The blinking cells' off phase as laid over the canvas: each box's place and colour, in canvas pixels.
+    blinkBoxes: () => Array.from(blinks.children, (box) => {
+      const ratio = window.devicePixelRatio || 1;
+      return {x: parseFloat(box.style.left) * ratio, y: parseFloat(box.style.top) * ratio,
+              width: parseFloat(box.style.width) * ratio, height: parseFloat(box.style.height) * ratio,
+              background: box.style.background};
+    }),
   };
 
   // ---------------------------------------------------------------------------
@@ -850,6 +960,7 @@ var QuirevalePage = (function () {
       glyphs = glyphTable;
       colours = [];
       for (let i = 0; i < 16; ++i) colours.push([palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]]);
+      drawn = null;
     },
     present: (instance, page, state) => {
       if (current(instance) && page.length === PageBytes) { cells = page; video = state; draw(); screenShown(); }

@@ -58,4 +58,20 @@ inline CellLook LookOf(CellColours colours, const std::uint8_t* cell)
 }
 Rendition RenditionOf(CellColours colours, std::uint8_t attribute);
 
+// A blank shows its foreground only through reverse video or an underline;
+// elsewhere its foreground and boldness are invisible.
+inline bool ShowsForeground(const CellLook& look)
+{
+    return look.Code != ' ' || look.Look.Reverse || look.Look.Underline;
+}
+
+// Whether two cells look the same on the terminal: a blank's invisible
+// foreground and boldness may differ.
+inline bool LooksAlike(const CellLook& a, const CellLook& b)
+{
+    if (a.Code != b.Code) return false;
+    if (ShowsForeground(a) || ShowsForeground(b)) return a.Look == b.Look;
+    return a.Look.Back == b.Look.Back && a.Look.Blink == b.Look.Blink;
+}
+
 inline const GlyphBytes& GlyphOf(std::uint8_t code) { return CellLookTables::Glyphs[code]; }

@@ -7,12 +7,12 @@
 #include "platform/presenter/cell_looks.h"
 
 #include <array>
+#include <bitset>
 #include <climits>
 #include <cstdint>
 
-// What a row of the terminal holds. Looks are compared exactly, the colours
-// of blanks too: the terminal is to hold the page's cells as they are, not
-// only what shows of them.
+// What a row of the terminal holds. Looks are compared as they show: a
+// blank's foreground, which nothing shows, may differ from the page's.
 enum class RowState : std::uint8_t {
     Unknown, // anything: every cell is written
     Blank,   // blanks in RowBlank's colours, after a clear or a scroll
@@ -32,7 +32,10 @@ struct ShownTerminal {
     std::array<RowState, TextRows> Rows{};
     std::array<Rendition, TextRows> RowBlank{};
     std::array<std::uint64_t, TextRows> Hash{}; // of Cells' rows
-    bool Valid = false;                         // false: clear and paint everything
+    // Painted cells that show as Cells does but may hold another foreground:
+    // blanks left or written with the pen as it was.
+    std::array<std::bitset<TextColumns>, TextRows> Loose{};
+    bool Valid = false; // false: clear and paint everything
     Rendition Pen;
     bool PenKnown = false;
     CursorPlace At;

@@ -25,21 +25,28 @@ CellLook LookOf(const Update& u, const std::uint8_t* cell) { return ::LookOf(u.C
 
 // ---- What the terminal shows -----------------------------------------------------
 
-// Whether the terminal shows Cell (of the page) at Column of Row already.
+// Whether the terminal shows Cell (of the page) at Column of Row already,
+// as far as anything shows of it.
 bool CellRight(const Update& u, int row, int column, const std::uint8_t* cell)
 {
     switch (u.Shown.Rows[row]) {
     case RowState::Painted: {
         const std::uint8_t* shown = u.Shown.Cells.data() + row * RowBytes + 2 * column;
-        return shown[0] == cell[0] && shown[1] == cell[1];
+        return (shown[0] == cell[0] && shown[1] == cell[1]) || LooksAlike(LookOf(u, shown), LookOf(u, cell));
     }
-    case RowState::Blank: {
-        const CellLook look = LookOf(u, cell);
-        return look.Code == ' ' && look.Look == u.Shown.RowBlank[row];
-    }
+    case RowState::Blank: return LooksAlike({' ', u.Shown.RowBlank[row]}, LookOf(u, cell));
     case RowState::Unknown: break;
     }
     return false;
+}
+
+// Whether the terminal holds Cell exactly, its invisible foreground too;
+// only for a cell CellRight found right.
+bool CellExact(const Update& u, int row, int column, const std::uint8_t* cell)
+{
+    if (u.Shown.Rows[row] == RowState::Blank) return LookOf(u, cell).Look == u.Shown.RowBlank[row];
+    const std::uint8_t* shown = u.Shown.Cells.data() + row * RowBytes + 2 * column;
+    return shown[0] == cell[0] && shown[1] == cell[1] && !u.Shown.Loose[row][column];
 }
 
 bool RowRight(const Update& u, int row, const std::uint8_t* page)
@@ -123,14 +130,18 @@ void ResetPen(Update& u)
     u.Shown.PenKnown = true;
 }
 
+bool NeedsReset(const Rendition& pen, const Rendition& want)
+{
+    return (pen.Bold && !want.Bold) || (pen.Blink && !want.Blink) || (pen.Reverse && !want.Reverse) ||
+           (pen.Underline && !want.Underline) || (want.Fore < 0 && pen.Fore >= 0) || (want.Back < 0 && pen.Back >= 0);
+}
+
 // Only what differs is sent; an attribute is switched off by a full reset.
 void SetPen(Update& u, const Rendition& want)
 {
     const Rendition& pen = u.Shown.Pen;
     if (u.Shown.PenKnown && pen == want) return;
-    if (!u.Shown.PenKnown || (pen.Bold && !want.Bold) || (pen.Blink && !want.Blink) || (pen.Reverse && !want.Reverse) ||
-        (pen.Underline && !want.Underline) || (want.Fore < 0 && pen.Fore >= 0) || (want.Back < 0 && pen.Back >= 0))
-        ResetPen(u);
+    if (!u.Shown.PenKnown || NeedsReset(pen, want)) ResetPen(u);
     if (want.Bold && !pen.Bold) PutCapability(u.Out, u.Caps.Bold.Get());
     if (want.Blink && !pen.Blink) PutCapability(u.Out, u.Caps.Blink.Get());
     if (want.Reverse && !pen.Reverse) PutCapability(u.Out, u.Caps.Reverse.Get());
@@ -145,6 +156,22 @@ void SetPen(Update& u, const Rendition& want)
     u.Shown.Pen = want;
 }
 
+// The pen a cell is written or erased with: a blank that shows no foreground
+// keeps the pen's foreground and boldness, or none when the pen is reset anyway.
+Rendition PenFor(const Update& u, const CellLook& want)
+{
+    if (ShowsForeground(want)) return want.Look;
+    Rendition pen = want.Look;
+    if (u.Shown.PenKnown) {
+        pen.Fore = u.Shown.Pen.Fore;
+        pen.Bold = u.Shown.Pen.Bold;
+        if (!NeedsReset(u.Shown.Pen, pen)) return pen;
+    }
+    pen.Fore = -1;
+    pen.Bold = false;
+    return pen;
+}
+
 // What an erase or a scroll leaves behind with the current pen: blanks in the
 // pen's colours where the terminal erases in them, and never an attribute.
 Rendition ErasedLook(const Update& u)
@@ -157,10 +184,11 @@ Rendition ErasedLook(const Update& u)
     return erased;
 }
 
-// Whether an erase with the pen set to Want leaves blanks that look like Want.
+// Whether an erase with the pen set for blanks of Want leaves blanks that
+// look like them (a blank's boldness shows nothing).
 bool ErasableAs(const Update& u, const Rendition& want)
 {
-    if (want.Bold || want.Blink || want.Reverse || want.Underline) return false;
+    if (want.Blink || want.Reverse || want.Underline) return false;
     return u.Caps.Colour ? u.Caps.BackColourErase : true;
 }
 
@@ -186,23 +214,51 @@ bool LastCellUnsafe(const Update& u, int row, int column)
            u.Window.OriginColumn + column == u.Window.Columns - 1;
 }
 
-// Gets to Column of Row, rewriting the few right cells in between when that
-// costs less than moving.
+// What rewriting cells From..To-1 with the pen as it is costs, counted up
+// to Limit; INT_MAX when one of them would show otherwise.
+int RewriteCost(const Update& u, const std::uint8_t* cells, int from, int to, int limit)
+{
+    if (!u.Shown.PenKnown) return INT_MAX;
+    int bytes = 0;
+    for (int c = from; c < to && bytes <= limit; ++c) {
+        const CellLook look = LookOf(u, cells + 2 * c);
+        if (!LooksAlike({look.Code, u.Shown.Pen}, look)) return INT_MAX;
+        bytes += GlyphOf(look.Code).Length;
+    }
+    return bytes;
+}
+
+void Rewrite(Update& u, int row, int from, int to, const std::uint8_t* cells)
+{
+    for (int c = from; c < to; ++c) {
+        const CellLook look = LookOf(u, cells + 2 * c);
+        PutGlyph(u, look.Code);
+        u.Shown.Loose[row][c] = !(u.Shown.Pen == look.Look);
+    }
+    u.Shown.At = {true, row, to};
+}
+
+// Gets to Column of Row, rewriting the right cells in between (or from the
+// row's start) when that costs less than moving past them.
 void GoToCell(Update& u, int row, int column, const std::uint8_t* cells)
 {
-    CursorPlace& at = u.Shown.At;
+    const CursorPlace& at = u.Shown.At;
+    if (at.Known && at.Row == row && at.Column == column) return;
+    const int cost = CheapestMove(u, row, column).Length;
     if (at.Known && at.Row == row && at.Column < column) {
-        const int cost = CheapestMove(u, row, column).Length;
-        int bytes = 0;
-        for (int c = at.Column; c < column && bytes <= cost; ++c) {
-            const CellLook look = LookOf(u, cells + 2 * c);
-            bytes = u.Shown.PenKnown && u.Shown.Pen == look.Look ? bytes + GlyphOf(look.Code).Length : INT_MAX;
-        }
-        if (bytes <= cost) {
-            for (int c = at.Column; c < column; ++c)
-                PutGlyph(u, LookOf(u, cells + 2 * c).Code);
-            at.Column = column;
+        if (RewriteCost(u, cells, at.Column, column, cost) <= cost) {
+            Rewrite(u, row, at.Column, column, cells);
             return;
+        }
+    } else if (column > 0 && !(at.Known && at.Row == row)) {
+        const int start = CheapestMove(u, row, 0).Length;
+        if (start < cost) {
+            const int bytes = RewriteCost(u, cells, 0, column, cost - start);
+            if (bytes != INT_MAX && start + bytes < cost) {
+                MoveTo(u, row, 0);
+                Rewrite(u, row, 0, column, cells);
+                return;
+            }
         }
     }
     MoveTo(u, row, column);
@@ -215,23 +271,30 @@ int ErasableTail(const Update& u, const std::uint8_t* cells)
     if (!u.Caps.ClearToEnd.Present || !PageFillsWidth(u)) return TextColumns;
     const std::uint8_t* last = cells + RowBytes - 2;
     const CellLook look = LookOf(u, last);
-    if (look.Code != ' ' || !ErasableAs(u, look.Look)) return TextColumns;
+    if (ShowsForeground(look) || !ErasableAs(u, look.Look)) return TextColumns;
     int tail = TextColumns - 1;
-    while (tail > 0) {
-        const CellLook before = LookOf(u, cells + 2 * (tail - 1));
-        if (before.Code != ' ' || !(before.Look == look.Look)) break;
+    while (tail > 0 && LooksAlike(LookOf(u, cells + 2 * (tail - 1)), look))
         --tail;
-    }
     return tail;
 }
 
 void PaintRow(Update& u, int row, const std::uint8_t* page)
 {
     const std::uint8_t* cells = page + row * RowBytes;
+    std::bitset<TextColumns>& loose = u.Shown.Loose[row];
+    // Cells right as they show keep what the terminal holds.
+    for (int column = 0; column < TextColumns; ++column) {
+        const std::uint8_t* cell = cells + 2 * column;
+        if (CellRight(u, row, column, cell)) loose[column] = !CellExact(u, row, column, cell);
+    }
     const int tail = ErasableTail(u, cells);
     bool tailWeighed = false;
     for (int column = 0; column < TextColumns; ++column) {
-        if (CellRight(u, row, column, cells + 2 * column) || LastCellUnsafe(u, row, column)) continue;
+        if (CellRight(u, row, column, cells + 2 * column)) continue;
+        if (LastCellUnsafe(u, row, column)) {
+            loose[column] = true;
+            continue;
+        }
         const CellLook want = LookOf(u, cells + 2 * column);
         if (column >= tail && !tailWeighed) {
             tailWeighed = true;
@@ -240,14 +303,18 @@ void PaintRow(Update& u, int row, const std::uint8_t* page)
                 if (!CellRight(u, row, c, cells + 2 * c)) ++wrong;
             if (wrong > static_cast<int>(std::strlen(u.Caps.ClearToEnd.Get()))) {
                 GoToCell(u, row, column, cells);
-                SetPen(u, want.Look);
+                SetPen(u, PenFor(u, want));
                 PutCapability(u.Out, u.Caps.ClearToEnd.Get());
+                const Rendition erased = ErasedLook(u);
+                for (int c = column; c < TextColumns; ++c)
+                    loose[c] = !(LookOf(u, cells + 2 * c).Look == erased);
                 break;
             }
         }
         GoToCell(u, row, column, cells);
-        SetPen(u, want.Look);
+        SetPen(u, PenFor(u, want));
         PutGlyph(u, want.Code);
+        loose[column] = !(u.Shown.Pen == want.Look);
         // At the terminal's margin the cursor may have wrapped or not.
         if (++u.Shown.At.Column >= TextColumns && u.Window.OriginColumn + TextColumns >= u.Window.Columns)
             u.Shown.At.Known = false;
@@ -460,6 +527,7 @@ void MoveRow(ShownTerminal& s, int to, int from)
     s.Rows[to] = s.Rows[from];
     s.RowBlank[to] = s.RowBlank[from];
     s.Hash[to] = s.Hash[from];
+    s.Loose[to] = s.Loose[from];
 }
 
 void Scroll(Update& u, const ScrollPlan& plan)
@@ -467,9 +535,11 @@ void Scroll(Update& u, const ScrollPlan& plan)
     // The vacated rows take the pen's colours, or the default ones. Some
     // terminals erase with the pen's attributes too: a monochrome page relies
     // on plain blanks, so the pen goes plain first.
+    const Rendition& pen = u.Shown.Pen;
     if (plan.Erase.Back >= 0)
-        SetPen(u, plan.Erase);
-    else if (!u.Shown.PenKnown || (!(u.Shown.Pen == Rendition{}) && (u.Caps.BackColourErase || !u.Caps.Colour)))
+        SetPen(u, PenFor(u, {' ', plan.Erase}));
+    else if (!u.Shown.PenKnown || ((pen.Back >= 0 || pen.Bold || pen.Blink || pen.Reverse || pen.Underline) &&
+                                   (u.Caps.BackColourErase || !u.Caps.Colour)))
         ResetPen(u);
     const Rendition erased = ErasedLook(u);
 
@@ -477,14 +547,16 @@ void Scroll(Update& u, const ScrollPlan& plan)
     const int count = plan.Shift > 0 ? plan.Shift : -plan.Shift;
     const CapabilityString& one = plan.Shift > 0 ? u.Caps.ScrollForward : u.Caps.ScrollReverse;
     const CapabilityString& many = plan.Shift > 0 ? u.Caps.ParmIndex : u.Caps.ParmReverseIndex;
+    // A scroll keeps the cursor's column: on the margin's row it stays where it is.
     const int margin = plan.Shift > 0 ? plan.Bottom : plan.Top;
-    MoveTo(u, margin, 0);
+    if (!u.Shown.At.Known || u.Shown.At.Row != margin) MoveTo(u, margin, 0);
+    const int column = u.Shown.At.Column;
     if ((count > 1 || !one.Present) && many.Present)
         PutCapability(u.Out, ExpandedText(many, count));
     else
         for (int i = 0; i < count; ++i)
             PutCapability(u.Out, one.Get());
-    u.Shown.At = {true, margin, 0};
+    u.Shown.At = {true, margin, column};
 
     ShownTerminal& s = u.Shown;
     if (plan.Shift > 0) {
@@ -591,12 +663,30 @@ void ClearTerminal(Update& u)
     s.RowBlank.fill(ErasedLook(u));
 }
 
+// A shown cursor shows the foreground of the cell under it too (a block
+// cursor swaps the colours): that cell must hold its exact look.
+void MakeCursorCellExact(Update& u, const PageToShow& page)
+{
+    const int row = page.CursorRow, column = page.CursorColumn;
+    ShownTerminal& s = u.Shown;
+    if (s.Rows[row] != RowState::Painted || !s.Loose[row][column] || LastCellUnsafe(u, row, column)) return;
+    const CellLook want = LookOf(u, page.Cells + row * RowBytes + 2 * column);
+    MoveTo(u, row, column);
+    SetPen(u, want.Look);
+    PutGlyph(u, want.Code);
+    s.Loose[row][column] = false;
+    if (++s.At.Column >= TextColumns && u.Window.OriginColumn + TextColumns >= u.Window.Columns) s.At.Known = false;
+}
+
 void Plan(Update& u, const PageToShow& page)
 {
     if (!u.Shown.Valid) ClearTerminal(u);
     u.Shown.Valid = true;
     PresentPage(u, page.Cells);
-    if (page.CursorShown) MoveTo(u, page.CursorRow, page.CursorColumn);
+    if (page.CursorShown) {
+        MakeCursorCellExact(u, page);
+        MoveTo(u, page.CursorRow, page.CursorColumn);
+    }
 }
 
 // Capabilities placed at another origin: the sequences for this one are

@@ -111,9 +111,12 @@ void WriteToTerminal(std::string_view bytes)
 std::array<char, 8192> Pending{};
 ByteOutput Out{Pending.data(), Pending.size(), 0, 0, WriteToTerminal};
 
-// The window's size, as the terminal reports it. Curses is told at most
-// 80x25 of it: it draws nothing of the page, and its own copies of the
-// screen grow with the window (hundreds of megabytes at 3000x3000 cells).
+// The window's size, as the terminal reports it. Curses is told at most 25
+// rows of it and one column: it draws nothing of the page, and its own
+// three copies of the screen, 40 KiB each at 80x25, would grow with the
+// window (hundreds of megabytes at 3000x3000 cells). Its rows stay, as its
+// ending moves the cursor to its last one.
+constexpr int CursesColumns = 1;
 int WindowRows = TextRows, WindowColumns = TextColumns;
 // The window as the planner sees it, with the page's place in it.
 TerminalWindow Window;
@@ -242,7 +245,7 @@ void ShowSizeNotice()
 
 void PickUpTerminalSize()
 {
-    if (ReadWindowSize()) resizeterm(std::min(WindowRows, TextRows), std::min(WindowColumns, TextColumns));
+    if (ReadWindowSize()) resizeterm(std::min(WindowRows, TextRows), CursesColumns);
     PlacePage();
 }
 
@@ -399,14 +402,14 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
     }
     if (verdict == EntryVerdict::Fallback) NoteFallback(term);
     // The window's real size wins over LINES and COLUMNS left in the
-    // environment by another window; curses is given at most 80x25 of it.
+    // environment by another window; curses is given at most 25 rows of it.
     if (!ReadWindowSize()) {
         WindowRows = entryRows > 0 ? entryRows : TextRows;
         WindowColumns = entryColumns > 0 ? entryColumns : TextColumns;
     }
     char rowCount[16], columnCount[16];
     std::snprintf(rowCount, sizeof rowCount, "%d", std::min(WindowRows, TextRows));
-    std::snprintf(columnCount, sizeof columnCount, "%d", std::min(WindowColumns, TextColumns));
+    std::snprintf(columnCount, sizeof columnCount, "%d", CursesColumns);
     setenv("LINES", rowCount, 1);
     setenv("COLUMNS", columnCount, 1);
     use_env(TRUE);

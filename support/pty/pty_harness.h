@@ -60,6 +60,17 @@ struct CellContent {
     bool operator==(const CellContent&) const = default;
 };
 
+// Whether two cells look the same: a blank's foreground and boldness show
+// only through reverse video or an underline.
+inline bool LooksAlike(const CellContent& a, const CellContent& b)
+{
+    if (a.Glyph != b.Glyph || a.Back != b.Back || a.BackIsDefault != b.BackIsDefault || a.Blink != b.Blink ||
+        a.Reverse != b.Reverse || a.Underline != b.Underline)
+        return false;
+    const bool showsFore = a.Glyph != U' ' || a.Reverse || a.Underline;
+    return !showsFore || (a.Fore == b.Fore && a.Bold == b.Bold);
+}
+
 // A cell as a failure message shows it: "U+9552 fore 3 back default bold".
 std::string DescribeCell(const CellContent& cell);
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -130,5 +132,93 @@ INSTANTIATE_TEST_SUITE_P(Entries, PlannerOnTerminal, ::testing::Values(
     EntryCase{"rxvt-unicode-256color", {},                  ""}
 ), PrintedParamName());
 // clang-format on
+
+// The exactness check compares what shows: planted into the terminal after a
+// right update, a blank's other foreground passes where nothing shows it,
+// and fails where reverse video, an underline or the cursor shows it.
+enum class Plant { Foreground, Bold, Background, Glyph };
+
+struct PlantCase {
+    const char* Name;
+    ColourWishes Wishes;
+    std::uint8_t Character, Attribute;
+    bool CursorOnIt;
+    Plant What;
+    bool Passes;
+};
+
+void PrintTo(const PlantCase& c, std::ostream* os) { *os << c.Name; }
+
+class PlantedCell : public ::testing::TestWithParam<PlantCase> {};
+
+TEST_P(PlantedCell, ChecksWhatShows)
+{
+    const PlantCase& c = GetParam();
+    PresenterCheck check;
+    std::string error;
+    ASSERT_TRUE(StartCheck(check, "xterm-256color", c.Wishes, 25, 80, error)) << error;
+    PageCells page;
+    for (std::size_t i = 0; i < page.size(); i += 2) {
+        page[i] = ' ';
+        page[i + 1] = 0x07;
+    }
+    constexpr int Row = 5, Column = 10;
+    page[(Row * TextColumns + Column) * 2] = c.Character;
+    page[(Row * TextColumns + Column) * 2 + 1] = c.Attribute;
+    const PageToShow shown{page.data(), c.CursorOnIt, Row, Column};
+    ASSERT_EQ(PresentAndCompare(check, shown), "");
+
+    StrictTerminal::Cell& cell = check.Terminal.Cells[static_cast<std::size_t>(Row * 80 + Column)];
+    switch (c.What) {
+    case Plant::Foreground: cell.Look.Fore = StrictTerminal::IndexedColour(1); break;
+    case Plant::Bold: cell.Look.Bold = !cell.Look.Bold; break;
+    case Plant::Background: cell.Look.Back = StrictTerminal::IndexedColour(4); break;
+    case Plant::Glyph: cell.Glyph = U'x'; break;
+    }
+    EXPECT_EQ(CompareWithPage(check, shown).empty(), c.Passes);
+}
+
+constexpr ColourWishes Colours{};
+constexpr ColourWishes Monochrome{false, true, false};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedCell, ::testing::Values(
+    PlantCase{"BlanksForegroundShowsNothing",       Colours,    ' ', 0x07, false, Plant::Foreground, true},
+    PlantCase{"BlanksBoldShowsNothing",             Colours,    0,   0x0F, false, Plant::Bold,       true},
+    PlantCase{"BlanksBackgroundShows",              Colours,    ' ', 0x07, false, Plant::Background, false},
+    PlantCase{"WrongGlyphShows",                    Colours,    'a', 0x07, false, Plant::Glyph,      false},
+    PlantCase{"GlyphsForegroundShows",              Colours,    'a', 0x07, false, Plant::Foreground, false},
+    PlantCase{"ReversedBlanksForegroundShows",      Monochrome, ' ', 0x70, false, Plant::Foreground, false},
+    PlantCase{"UnderlinedBlanksForegroundShows",    Monochrome, ' ', 0x01, false, Plant::Foreground, false},
+    PlantCase{"PlainMonochromeBlankShowsNothing",   Monochrome, ' ', 0x07, false, Plant::Foreground, true},
+    PlantCase{"ForegroundUnderTheCursorShows",      Colours,    ' ', 0x07, true,  Plant::Foreground, false}
+), PrintedParamName());
+// clang-format on
+
+// Blanks after text of the same background take the text's pen: their own
+// foreground, which nothing shows, is never set.
+TEST(PlannerBlanks, KeepThePenOfTheTextBeforeThem)
+{
+    PresenterCheck check;
+    std::string error;
+    ASSERT_TRUE(StartCheck(check, "xterm-256color", {}, 25, 80, error)) << error;
+    PageCells page;
+    for (int row = 0; row < TextRows; ++row)
+        for (int column = 0; column < TextColumns; ++column) {
+            const bool text = row % 3 == 1 && column >= 5 && column < 40 && column % 7 != 0;
+            page[static_cast<std::size_t>((row * TextColumns + column) * 2)] =
+                static_cast<std::uint8_t>(text ? 'a' + column % 26 : ' ');
+            page[static_cast<std::size_t>((row * TextColumns + column) * 2 + 1)] = text ? 0x1E : 0x10;
+        }
+    ASSERT_EQ(PresentAndCompare(check, {page.data(), false, 0, 0}), "");
+    // The page moved a line on, as the viewer moves it.
+    std::rotate(page.begin(), page.begin() + 2 * TextColumns, page.end());
+    ASSERT_EQ(PresentAndCompare(check, {page.data(), false, 0, 0}), "");
+    const Sequence& black = check.Caps.Cached.Foreground[0];
+    ASSERT_NE(black.Length, INT_MAX);
+    EXPECT_EQ(check.Sent.find(std::string(black.Text.data(), static_cast<std::size_t>(black.Length))),
+              std::string::npos)
+        << check.Sent;
+}
 
 } // namespace

@@ -74,6 +74,17 @@ std::string Utf8(char32_t glyph)
     return std::string(bytes, static_cast<std::size_t>(EncodeUtf8(glyph, bytes)));
 }
 
+// What shows of a cell: a blank's foreground and boldness only through
+// reverse video or an underline.
+st::Cell Visible(st::Cell cell)
+{
+    if (cell.Glyph == U' ' && !cell.Look.Reverse && !cell.Look.Underline) {
+        cell.Look.Fore = {};
+        cell.Look.Bold = false;
+    }
+    return cell;
+}
+
 std::string CellText(const st::Cell& cell) { return "'" + Utf8(cell.Glyph) + "'" + st::Describe(cell.Look); }
 
 // ---- Pages ------------------------------------------------------------------------
@@ -119,7 +130,22 @@ void TextRow(PageCells& page, int row, const Chooser& choose, const Attributes& 
 
 void RandomRow(PageCells& page, int row, const Chooser& choose, const Attributes& attributes)
 {
-    switch (choose(6)) {
+    switch (choose(7)) {
+    case 6: {
+        // Blanks of one background and many foregrounds, some reversed or
+        // underlined, among a few glyphs: what shows of a blank decides.
+        const int back = choose(8);
+        for (int column = 0; column < TextColumns; ++column) {
+            const int kind = choose(10);
+            const std::uint8_t attribute = static_cast<std::uint8_t>(kind == 0   ? PickAttribute(choose, attributes)
+                                                                     : kind == 1 ? 0x70
+                                                                     : kind == 2 ? 0x01
+                                                                                 : (back << 4) | choose(16));
+            SetCell(page, row, column, choose(8) == 0 ? static_cast<std::uint8_t>('a' + choose(26)) : PickBlank(choose),
+                    attribute);
+        }
+        return;
+    }
     case 0:
         for (int column = 0; column < TextColumns; ++column)
             SetCell(page, row, column, static_cast<std::uint8_t>(choose(256)), PickAttribute(choose, attributes));
@@ -297,6 +323,12 @@ std::string PresentAndCompare(PresenterCheck& check, const PageToShow& page)
                terminal.Failure + "\n  ..." + Printable(std::string_view(check.Sent).substr(from, at - from)) +
                " >>> " + Printable(std::string_view(check.Sent).substr(at, 40));
     }
+    return CompareWithPage(check, page);
+}
+
+std::string CompareWithPage(const PresenterCheck& check, const PageToShow& page)
+{
+    const st::Model& terminal = check.Terminal;
     const TerminalWindow& w = check.Window;
     // Writing the very last cell would scroll a terminal that wraps at once:
     // the presenter leaves it as it was.
@@ -313,7 +345,9 @@ std::string PresentAndCompare(PresenterCheck& check, const PageToShow& page)
             st::Cell shown = st::CellAt(terminal, row, column);
             if (check.Caps.Way == ColourWay::ConsolePalette && shown.Glyph == U' ' && !expected.Look.Bold)
                 shown.Look.Bold = false;
-            if (shown == expected) continue;
+            // The cell under a shown cursor shows its foreground, blank or not.
+            const bool underCursor = page.CursorShown && pageRow == page.CursorRow && pageColumn == page.CursorColumn;
+            if (underCursor ? shown == expected : Visible(shown) == Visible(expected)) continue;
             return (onPage ? "page cell " + std::to_string(pageRow) + "," + std::to_string(pageColumn)
                            : "cell " + std::to_string(row) + "," + std::to_string(column) + " around the page") +
                    " shows " + CellText(shown) + ", not " + CellText(expected) + "; the update sent " +

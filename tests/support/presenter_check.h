@@ -39,6 +39,10 @@ void ResizeCheck(PresenterCheck& check, int rows, int columns);
 // Plans the page, feeds the bytes to the terminal and compares the two;
 // empty when the terminal shows the page, else what is wrong.
 std::string PresentAndCompare(PresenterCheck& check, const PageToShow& page);
+// The comparison alone: empty when the terminal shows the page as far as
+// anything shows of it (a blank's foreground only through reverse video, an
+// underline or the cursor), else the first cell that is wrong.
+std::string CompareWithPage(const PresenterCheck& check, const PageToShow& page);
 
 // The scenario's state between steps.
 struct Scenario {

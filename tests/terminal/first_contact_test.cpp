@@ -461,7 +461,7 @@ TEST_F(FirstContact, SignalDuringTheWaitForGrowthEndsAtOnce)
     const auto sent = std::chrono::steady_clock::now();
     term.Signal(SIGTERM);
     EXPECT_EQ(term.WaitExitUnread(2000), 143);
-    const auto tookMs =
+    [[maybe_unused]] const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
 #ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(tookMs, 300) << "ms from SIGTERM to the end, in a wait of up to half a second";

@@ -81,7 +81,9 @@ std::string ColourName(int colour)
                                       bool blink = false)
 {
     const CellContent cell = term.Cell(column, row);
-    if ((fore == AnyColour || cell.Fore == fore) && cell.Back == back && cell.Blink == blink)
+    // A blank's foreground shows nothing.
+    const bool foreShows = cell.Glyph != U' ' || cell.Reverse || cell.Underline;
+    if ((fore == AnyColour || !foreShows || cell.Fore == fore) && cell.Back == back && cell.Blink == blink)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << Where(column, row) << " (" << GlyphText(cell.Glyph) << ") is "
                                          << ColourName(cell.Fore) << " on "

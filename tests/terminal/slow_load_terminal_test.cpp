@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 using namespace TerminalTest;
 
@@ -61,7 +62,9 @@ TEST_P(SlowLoads, NoticeReachesTheTerminalBeforeTheArticleOnlyWhenTheLoadIsSlow)
     firstRow.resize(80, ' ');
     ASSERT_TRUE(term.WaitFor([&] { return term.RowText(1) == firstRow; }, "the article's first page", 10000));
     const std::string sent = term.Output().substr(before);
-    const std::size_t notice = sent.find(c.Notice);
+    // The notice's blank ends may stand on the screen already, and are not sent.
+    const std::string_view words = std::string_view(c.Notice).substr(1, std::string_view(c.Notice).size() - 2);
+    const std::size_t notice = sent.find(words);
     const std::size_t article = sent.find(c.FirstLine);
     ASSERT_NE(article, std::string::npos);
     if (c.SlowDisk) {

@@ -64,7 +64,12 @@ CellContent AsRead(const Strict::Cell& cell)
 }
 
 // The first few cells that differ, 1-based; empty when none does.
-template <class ReadCell> std::string Differences(const Strict::Model& model, ReadCell reference)
+// The cells where the model and the reference differ; for the reader's own
+// output only what shows, as its presenter leaves a blank's foreground.
+enum class Compare { Exactly, WhatShows };
+
+template <class ReadCell>
+std::string Differences(const Strict::Model& model, ReadCell reference, Compare compare = Compare::Exactly)
 {
     std::string text;
     int count = 0;
@@ -72,7 +77,7 @@ template <class ReadCell> std::string Differences(const Strict::Model& model, Re
         for (int column = 0; column < model.Columns && count < 4; ++column) {
             const CellContent expected = reference(row, column);
             const CellContent modelled = AsRead(Strict::CellAt(model, row, column));
-            if (expected == modelled) continue;
+            if (compare == Compare::WhatShows ? LooksAlike(expected, modelled) : expected == modelled) continue;
             ++count;
             text += "row " + std::to_string(row + 1) + " column " + std::to_string(column + 1) + ": reference " +
                     DescribeCell(expected) + ", model " + DescribeCell(modelled) + "\n";
@@ -437,8 +442,8 @@ TEST_P(ReaderOutput, IsDeclaredAndShowsAsLibvtermShowsIt)
             catchUp();
             ASSERT_EQ(model.Failure, "") << where;
             if (differed) return;
-            const std::string differences =
-                Differences(model, [&](int row, int column) { return term.Cell(column + 1, row + 1); });
+            const std::string differences = Differences(
+                model, [&](int row, int column) { return term.Cell(column + 1, row + 1); }, Compare::WhatShows);
             const TerminalTest::CursorPosition cursor = term.Cursor();
             if (differences.empty() && cursor.Row == model.CursorRow + 1 && cursor.Column == model.CursorColumn + 1)
                 return;
@@ -558,8 +563,8 @@ TEST_P(TmuxReplay, ReaderOutputShowsAsTmuxShowsIt)
         ASSERT_TRUE(pane.Replayed());
         const Strict::Model shown = ReadCapture(pane.Capture(), c.Rows, c.Columns);
         ASSERT_EQ(shown.Failure, "") << pane.Capture();
-        const std::string differences =
-            Differences(model, [&](int row, int column) { return AsRead(Strict::CellAt(shown, row, column)); });
+        const std::string differences = Differences(
+            model, [&](int row, int column) { return AsRead(Strict::CellAt(shown, row, column)); }, Compare::WhatShows);
         ASSERT_EQ(differences, "") << "tmux:\n" << Strict::Dump(shown) << "model:\n" << Strict::Dump(model);
     }
 }

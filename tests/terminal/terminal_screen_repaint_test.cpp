@@ -75,7 +75,7 @@ class ScreenUpdates : public ::testing::TestWithParam<const char*> {
         const ScreenSnapshot repainted = Snapshot();
         int differing = 0;
         for (std::size_t i = 0; i < updated.Cells.size(); ++i) {
-            if (updated.Cells[i] == repainted.Cells[i]) continue;
+            if (LooksAlike(updated.Cells[i], repainted.Cells[i])) continue;
             if (++differing > 5) break;
             ADD_FAILURE() << "column " << i % 80 + 1 << " row " << i / 80 + 1 << " is "
                           << DescribeCell(updated.Cells[i]) << ", repainted " << DescribeCell(repainted.Cells[i]);

@@ -433,7 +433,7 @@ TEST_P(BlockedInTheFileSystem, NoticeShowsAndWaysOutActDuringTheCall)
     const std::size_t before = term.BytesReceived();
     const auto enter = std::chrono::steady_clock::now();
     term.SendKey(Key::Enter);
-    ASSERT_TRUE(term.WaitFor([&] { return term.Output().find(" Looking For Article ", before) != std::string::npos; },
+    ASSERT_TRUE(term.WaitFor([&] { return term.Output().find("Looking For Article", before) != std::string::npos; },
                              "the loading notice", 2500))
         << "no notice while the open waited";
     const int noticeMs = MillisecondsSince(enter);

@@ -39,6 +39,16 @@ TEST_P(ReadEveryEntry, PrintsTheLinesOfTheReadersBuffer)
     }
 }
 
+// The one pass that search and export read through gives every entry as its own load does.
+TEST_P(ReadEveryEntry, OnePassGivesEachEntryAsItsOwnLoad)
+{
+    const IssueContents& contents = ContentsOfIssue(GetParam());
+    IssueText text;
+    ReadIssueText(contents, text);
+    for (int entry = 1; entry <= static_cast<int>(contents.Entries.size()); ++entry)
+        EXPECT_EQ(ArticleTextOf(text, contents, entry), LoadArticleText(contents, entry)) << "entry " << entry;
+}
+
 INSTANTIATE_TEST_SUITE_P(Issues, ReadEveryEntry, ::testing::Range(1, IssueCount + 1),
                          [](const auto& test) { return "Issue" + std::to_string(test.param); });
 
@@ -135,6 +145,35 @@ TEST_P(ReadFixture, PrintsWhatTheReaderWouldShowOrSaysWhyNot)
         EXPECT_NE(result.Err.find(c.ErrorHolds), std::string::npos) << result.Err;
         EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << "one line: " << result.Err;
     }
+}
+
+// The same files read in one pass: the same lines, or the same failure.
+TEST_P(ReadFixture, OnePassReadsAsItsOwnLoad)
+{
+    const ReadCase& c = GetParam();
+    const TempFolder folder;
+    c.Make(folder);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.Path());
+    const IssueContents& contents = ContentsOfIssue(12);
+    std::vector<std::string> own, pass;
+    std::string ownFailure, passFailure;
+    try {
+        own = LoadArticleText(contents, c.Entry);
+    } catch (const CommandFailure& failure) {
+        ownFailure = failure.Message;
+    }
+    try {
+        IssueText text;
+        ReadIssueText(contents, text);
+        pass = ArticleTextOf(text, contents, c.Entry);
+    } catch (const CommandFailure& failure) {
+        passFailure = failure.Message;
+    }
+    fs::current_path(previous);
+    EXPECT_EQ(pass, own);
+    EXPECT_EQ(passFailure, ownFailure);
+    EXPECT_EQ(ownFailure.empty(), c.Status == 0) << ownFailure;
 }
 
 INSTANTIATE_TEST_SUITE_P(IssueFiles, ReadFixture, ::testing::ValuesIn(ReadCases()),

@@ -1,5 +1,7 @@
 #!/usr/bin/python3
 """How the web reader draws, read back from its canvas in headless Chromium:
+idle, nothing is drawn again (the blink is an animation of the blinking
+cells' backgrounds laid over them, each in its place and colour);
 blinking cells lose their foreground in the blink's off phase and keep their
 background; box-drawing lines reach the edges of their cells on the sides
 they go to, and only there, so that neighbours join; the cells are in the
@@ -9,6 +11,7 @@ VGA's colours. At two window sizes, for the scaled cell.
 
 import os
 import sys
+import time
 
 # Its modules are imported from the source tree, which stays as it is.
 sys.dont_write_bytecode = True
@@ -78,6 +81,42 @@ def check_screen(page, failures, where):
     return blinking, boxes
 
 
+# Counts the cells the page fills from now on: whole-cell rectangles.
+COUNT_CELL_FILLS = """(() => {
+  const proto = CanvasRenderingContext2D.prototype, fill = proto.fillRect;
+  const canvas = document.getElementById('canvas'), w = canvas.width / 80, h = canvas.height / 25;
+  window.cellFills = 0;
+  window.fillsSince = performance.now();
+  proto.fillRect = function (x, y, width, height) {
+    if (width === w && height === h) ++window.cellFills;
+    return fill.apply(this, arguments);
+  };
+})()"""
+
+def check_idle_drawing(page, failures, where):
+    """Idle, with the cursor hidden, the page draws nothing: its blinking
+    cells' off phase is their backgrounds laid over them by an animation,
+    each box on its cell and in its background's colour."""
+    cells = page.evaluate("quirevale.cells()")
+    blinking = [i // 2 for i in range(1, len(cells), 2) if cells[i] & 0x80]
+    page.evaluate(COUNT_CELL_FILLS)
+    time.sleep(1.0)
+    fills = page.evaluate("window.cellFills")
+    if fills:
+        failures.append("%s: %d cells drawn again in a second of idling" % (where, fills))
+    size = page.evaluate("[document.getElementById('canvas').width / 80, document.getElementById('canvas').height / 25]")
+    boxes = page.evaluate("quirevale.blinkBoxes()")
+    if len(boxes) != len(blinking):
+        failures.append("%s: %d blink boxes for %d blinking cells" % (where, len(boxes), len(blinking)))
+    for cell, box in zip(blinking, boxes):
+        want = (cell % 80 * size[0], cell // 80 * size[1], size[0], size[1])
+        got = (box["x"], box["y"], box["width"], box["height"])
+        back = PALETTE[(cells[2 * cell + 1] >> 4) & 7]
+        if any(abs(a - b) > 0.5 for a, b in zip(got, want)) or box["background"] != "rgb(%d, %d, %d)" % back:
+            failures.append("%s: the blink box of cell %d,%d is %s in %s, not %s in rgb%s"
+                            % (where, cell % 80 + 1, cell // 80 + 1, got, box["background"], want, back))
+
+
 def main():
     web_build = sys.argv[1]
     browser_page, html = web_test_start.reader_page(web_build)
@@ -90,6 +129,7 @@ def main():
         try:
             page.wait_idle()
             where = "%dx%d title" % (width, height)
+            check_idle_drawing(page, failures, where)
             blinking, boxes = check_screen(page, failures, where)
             seen_blink += blinking
             for code, key, text in (("Space", " ", " "), ("KeyB", "b", "b")):

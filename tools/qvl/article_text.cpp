@@ -9,7 +9,15 @@
 #include "tools/qvl/issue_files.h"
 #include "tools/qvl/text_output.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <filesystem>
+#include <string_view>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,13 +61,152 @@ std::string RunTimeErrorInWords(const RunTimeError& error, std::string_view mess
     return words;
 }
 
-std::vector<std::string> LoadArticleText(const IssueContents& issue, int entry)
+namespace {
+
+std::string PresentNameOf(const IssueContents& issue)
 {
     const std::optional<std::string> name = PresentFileName(issue);
     if (!name)
         throw CommandFailure{"issue " + std::to_string(issue.Number) + ": no file " + std::string(issue.FileName) +
                              " (in any case) in " + CurrentFolder()};
     if (!MachineStarted) StartLoaderMachine();
+    return *name;
+}
+
+[[noreturn]] void FailAsTheReaderStops(const BatchExit& exit, std::size_t outputBefore, const std::string& name)
+{
+    if (!exit.Error)
+        throw CommandFailure{name + ": the reader stops with exit status " + std::to_string(exit.Code)};
+    throw CommandFailure{RunTimeErrorInWords(*exit.Error, std::string_view(BatchOutput()).substr(outputBefore), name)};
+}
+
+// The last line of the file the loaders read for any entry of Issue.
+int LastLineRead(const IssueContents& issue)
+{
+    int last = 0;
+    for (const ArticleEntry& entry : issue.Entries) {
+        if (entry.Kind == ArticleKind::Composite) {
+            int copied = 0;
+            ForEachStretchRead(*entry.Composite, [&](int first, int end) {
+                const int room = MaxArticleLines - copied;
+                const int count = std::min(end - first + 1, std::max(room, 0));
+                copied += count;
+                last = std::max(last, count > 0 ? first + count - 1 : first - 1);
+            });
+            continue;
+        }
+        const int count = std::min(std::max(entry.Range.Last - entry.Range.First + 1, 0), int{MaxArticleLines});
+        last = std::max(last, entry.Range.First - 1 + count);
+    }
+    return last;
+}
+
+// The whole of an open file: mapped where it can be (no copy of it is
+// made), else read; false on a read error.
+bool ReadWhole(int descriptor, IssueText& text)
+{
+    text.Mapping.reset();
+    text.Bytes = {};
+    struct stat info;
+    if (fstat(descriptor, &info) != 0) return false;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size == 0) return true;
+    if (void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
+        mapped != MAP_FAILED) {
+        text.Mapping = std::unique_ptr<const char, MappingEnd>(static_cast<const char*>(mapped), {size});
+        text.Bytes = std::string_view(static_cast<const char*>(mapped), size);
+        return true;
+    }
+    std::string& bytes = text.Copy;
+    bytes.resize(std::max(bytes.capacity(), size + 1));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) bytes.resize(2 * bytes.size());
+        const ssize_t n = read(descriptor, bytes.data() + got, bytes.size() - got);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    text.Bytes = bytes;
+    return true;
+}
+
+// Lines 1..Last of Bytes as ReadTextLine reads them into the line buffer:
+// each up to a CR (an LF right after it belongs to it), cut to the buffer's
+// length; a Ctrl-Z or the end ends the text, and every line after it is empty.
+void SplitLines(int last, IssueText& text)
+{
+    const std::string_view bytes = text.Bytes;
+    if (bytes.empty()) return;
+    const std::string_view shown = bytes.substr(0, std::min(bytes.find('\x1A'), bytes.size()));
+    std::size_t at = 0;
+    for (int n = 1; n <= last; ++n) {
+        const std::size_t cr = shown.find('\r', at);
+        const std::size_t end = cr == std::string_view::npos ? shown.size() : cr;
+        text.Starts.push_back(static_cast<std::uint32_t>(at));
+        text.Lengths.push_back(static_cast<std::uint8_t>(std::min(end - at, ArticleLineLength)));
+        if (cr == std::string_view::npos) return;
+        at = cr + 1;
+        if (at < shown.size() && bytes[at] == '\n') ++at;
+    }
+}
+
+} // namespace
+
+void SplitIssueText(const IssueContents& issue, IssueText& text)
+{
+    text.Starts.clear();
+    text.Lengths.clear();
+    SplitLines(LastLineRead(issue), text);
+}
+
+void ReadIssueText(const IssueContents& issue, IssueText& text, bool split)
+{
+    const std::string name = PresentNameOf(issue);
+    const std::size_t outputBefore = BatchOutput().size();
+    const int last = LastLineRead(issue);
+    text.Starts.clear();
+    text.Lengths.clear();
+    try {
+        // Opened by the reader's own text file, bound as the article menus
+        // bind it, so that what it refuses is refused alike; then read at once.
+        BindTextFile(IssueFile, issue.FileName);
+        OpenTextFile(IssueFile);
+        if (ReadWhole(IssueFile.Descriptor, text)) {
+            if (split) SplitLines(last, text);
+        } else {
+            // A read that fails fails again line by line, where the reader's own words say where.
+            OpenTextFile(IssueFile);
+            ArticleLine line;
+            for (int n = 1; n <= last && !IssueFile.TextEnded; ++n)
+                ReadTextLine(IssueFile, line);
+        }
+        CloseTextFile(IssueFile);
+    } catch (const BatchExit& exit) {
+        FailAsTheReaderStops(exit, outputBefore, name);
+    }
+}
+
+void MappingEnd::operator()(const char* at) const { munmap(const_cast<char*>(at), Length); }
+
+std::vector<std::string> ArticleTextOf(const IssueText& text, const IssueContents& issue, int entry)
+{
+    const ArticleEntry& article = issue.Entries[static_cast<std::size_t>(entry - 1)];
+    std::vector<std::string> lines;
+    ForEachArticleLine(article, [&](int n) { lines.emplace_back(text.Line(n)); });
+    const bool fill = article.Kind == ArticleKind::Plain || article.Composite->FillUp;
+    if (fill && lines.size() < static_cast<std::size_t>(MinArticleLines))
+        lines.resize(static_cast<std::size_t>(MinArticleLines));
+    return lines;
+}
+
+std::vector<std::string> LoadArticleText(const IssueContents& issue, int entry)
+{
+    const std::string name = PresentNameOf(issue);
 
     const ArticleEntry& article = issue.Entries[entry - 1];
     const std::size_t outputBefore = BatchOutput().size();
@@ -71,10 +218,7 @@ std::vector<std::string> LoadArticleText(const IssueContents& issue, int entry)
         else
             LoadArticle(article.Range.First, article.Range.Last);
     } catch (const BatchExit& exit) {
-        if (!exit.Error)
-            throw CommandFailure{*name + ": the reader stops with exit status " + std::to_string(exit.Code)};
-        throw CommandFailure{
-            RunTimeErrorInWords(*exit.Error, std::string_view(BatchOutput()).substr(outputBefore), *name)};
+        FailAsTheReaderStops(exit, outputBefore, name);
     }
 
     std::vector<std::string> lines;

@@ -6,6 +6,9 @@
 #include "platform/pc/program.h"
 #include "tools/qvl/command_line.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -20,6 +23,58 @@ void StartLoaderMachine();
 // Throws CommandFailure (status 2) when the file is not there or the reader
 // would stop with a run-time error.
 std::vector<std::string> LoadArticleText(const IssueContents& issue, int entry);
+
+// An issue file's lines as the reader's loaders read them, each as the line
+// buffer holds it (70 characters at most), read in one pass up to the last
+// line any of its entries takes: what the search and the export read every
+// article from, instead of a load per article.
+// Unmaps a file mapped for reading.
+struct MappingEnd {
+    std::size_t Length = 0;
+    void operator()(const char* at) const;
+};
+
+struct IssueText {
+    std::string_view Bytes;            // the file: mapped, or read into Copy
+    std::vector<std::uint32_t> Starts; // of line N at N - 1
+    std::vector<std::uint8_t> Lengths; // as the line buffer holds it
+    std::string Copy;
+    std::unique_ptr<const char, MappingEnd> Mapping;
+    int LineCount() const { return static_cast<int>(Starts.size()); }
+    // Line N (1-based); a line past the text's end is empty, as the loaders read it.
+    std::string_view Line(int n) const
+    {
+        if (n < 1 || n > LineCount()) return {};
+        const auto i = static_cast<std::size_t>(n - 1);
+        return std::string_view(Bytes).substr(Starts[i], Lengths[i]);
+    }
+};
+
+// Into Text, whose room is used again; its lines split unless Split is
+// false (SplitIssueText then splits them). Throws CommandFailure as
+// LoadArticleText does.
+void ReadIssueText(const IssueContents& issue, IssueText& text, bool split = true);
+void SplitIssueText(const IssueContents& issue, IssueText& text);
+
+// Calls Visit(n) with the file line number of each line Entry puts into the
+// reader's line buffer, in order (at most 665; the empty lines a short
+// article is filled up with left out).
+template <class Visit> void ForEachArticleLine(const ArticleEntry& entry, Visit visit)
+{
+    constexpr int Most = 665;
+    int copied = 0;
+    const auto stretch = [&](int first, int last) {
+        for (int n = first; n <= last && copied < Most; ++n, ++copied)
+            visit(n);
+    };
+    if (entry.Kind == ArticleKind::Composite)
+        ForEachStretchRead(*entry.Composite, stretch);
+    else
+        stretch(entry.Range.First, entry.Range.Last);
+}
+
+// Entry (1-based) of the issue as LoadArticleText gives it, from Text.
+std::vector<std::string> ArticleTextOf(const IssueText& text, const IssueContents& issue, int entry);
 
 // The reader's run-time error on File in words, with the message it wrote
 // ("Runtime error NNN at SSSS:OOOO.").

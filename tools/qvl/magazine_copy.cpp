@@ -57,6 +57,9 @@ ExportedMagazine LoadMagazine(std::span<const int> numbers, const ExportProgress
             if (stat(name->c_str(), &info) == 0) magazine.Modified = std::max(magazine.Modified, info.st_mtime);
             // The titles as the menus show them: through the reader's own copy.
             CopyArticleTitles(*issue.Contents);
+            // The file read once for all its articles.
+            IssueText text;
+            ReadIssueText(*issue.Contents, text);
             const int count = static_cast<int>(issue.Contents->Entries.size());
             for (int entry = 1; entry <= count; ++entry) {
                 progress("reading issue " + std::to_string(catalogue.IssueNumber) + " (" + std::to_string(i + 1) +
@@ -66,7 +69,7 @@ ExportedMagazine LoadMagazine(std::span<const int> numbers, const ExportProgress
                     entry <= MaxIssueEntries
                         ? std::string(ArticleTitles[static_cast<std::size_t>(entry)].View())
                         : std::string(ArticleTitle(issue.Contents->Entries[entry - 1].Title).View());
-                issue.Articles.push_back({entry, title, LoadArticleText(*issue.Contents, entry)});
+                issue.Articles.push_back({entry, title, ArticleTextOf(text, *issue.Contents, entry)});
             }
         }
         magazine.Issues.push_back(std::move(issue));

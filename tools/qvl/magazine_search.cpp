@@ -7,7 +7,10 @@
 #include "tools/qvl/article_text.h"
 #include "tools/qvl/text_output.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -82,6 +85,102 @@ bool Matches(std::uint8_t code, char32_t wanted)
     return folded.Small == wanted || (wanted < 0x80 && folded.Base == wanted);
 }
 
+// Each code as a word typed in plain ASCII sees it: its small letter without
+// the accent where that is ASCII, else a byte no such word holds.
+std::array<char, 256> BuildPlainCodes()
+{
+    std::array<char, 256> plain{};
+    for (std::size_t code = 0; code < 256; ++code)
+        plain[code] = FoldedCodes[code].Base < 0x80 ? static_cast<char>(FoldedCodes[code].Base) : '\x80';
+    return plain;
+}
+
+const std::array<char, 256> PlainCodes = BuildPlainCodes();
+
+// Printable ASCII: a control character or DEL typed matches no code as it is.
+bool IsPlain(const SearchWord& word)
+{
+    return std::all_of(word.begin(), word.end(), [](char32_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// The text as a plain word sees it, sixteen bytes at a time: ASCII capitals
+// made small; the codes from 0x80 and the blank 0 through the table. What
+// else is below 0x20 or DEL stays, as no plain word holds it.
+void FoldPlain(std::string_view text, std::string& plain)
+{
+    using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+    plain.resize(text.size());
+    const char* from = text.data();
+    char* to = plain.data();
+    std::size_t i = 0;
+    for (; i + 16 <= text.size(); i += 16) {
+        Bytes16 v;
+        std::memcpy(&v, from + i, 16);
+        const Bytes16 capital = (v >= 'A') & (v <= 'Z');
+        const Bytes16 small = v | (capital & 0x20);
+        std::memcpy(to + i, &small, 16);
+        const Bytes16 special = (v >= 0x80) | (v == 0);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &special, 16);
+        if ((halves[0] | halves[1]) != 0)
+            for (std::size_t k = i; k < i + 16; ++k) {
+                const auto code = static_cast<std::uint8_t>(from[k]);
+                if (code >= 0x80 || code == 0) to[k] = PlainCodes[code];
+            }
+    }
+    for (; i < text.size(); ++i) {
+        const auto code = static_cast<std::uint8_t>(from[i]);
+        to[i] = code >= 0x80 || code == 0 || (code >= 'A' && code <= 'Z') ? PlainCodes[code] : from[i];
+    }
+}
+
+// Where a word is next found in an issue's folded text: the articles ask
+// line by line, mostly onwards, so a search reaches each match once and a
+// word that no article holds costs one pass over the file.
+class WordFinder {
+  public:
+    WordFinder(const SearchWord& word) : Word(word), Plain(IsPlain(word)), Wanted(word.begin(), word.end()) {}
+
+    void Start(const IssueText& text, std::string_view plainText)
+    {
+        Text = &text;
+        Folded = plainText;
+        From = Next = 0;
+        Searched = false;
+    }
+
+    bool HeldBy(int n)
+    {
+        const std::string_view line = Text->Line(n);
+        if (!Plain) return LineHolds(line, Word);
+        if (line.size() < Wanted.size()) return false;
+        const std::size_t start = Text->Starts[static_cast<std::size_t>(n - 1)], end = start + line.size();
+        if (!Searched || start < From || (Next != std::string_view::npos && Next < start)) Find(start);
+        // A match that runs past what the line buffer holds is none: look on from the one after it.
+        while (Next != std::string_view::npos && Next < end && Next + Wanted.size() > end)
+            Find(Next + 1);
+        return Next != std::string_view::npos && Next < end;
+    }
+
+  private:
+    void Find(std::size_t from)
+    {
+        From = from;
+        Searched = true;
+        const void* found = memmem(Folded.data() + from, Folded.size() - from, Wanted.data(), Wanted.size());
+        Next = found == nullptr ? std::string_view::npos
+                                : static_cast<std::size_t>(static_cast<const char*>(found) - Folded.data());
+    }
+
+    const SearchWord& Word;
+    bool Plain;
+    std::string Wanted;
+    const IssueText* Text = nullptr;
+    std::string_view Folded;
+    std::size_t From = 0, Next = 0; // the search from From found Next
+    bool Searched = false;
+};
+
 void WriteJson(const SearchResult& result, std::ostream& out)
 {
     out << "[\n";
@@ -138,9 +237,18 @@ bool LineHolds(std::string_view cp437Line, const SearchWord& word)
     return false;
 }
 
+// Each issue file is read once, and every article scanned from that one
+// copy: a load per article would read the file from its start each time.
 SearchResult SearchMagazine(std::span<const SearchWord> words)
 {
     SearchResult result;
+    // Room for the largest issue file at the start, used again for each one.
+    constexpr std::size_t Room = 256 * 1024;
+    IssueText text;
+    std::string plainText;
+    plainText.reserve(Room);
+    std::vector<WordFinder> finders(words.begin(), words.end());
+    std::vector<bool> found(words.size());
     for (int number = 1; number <= IssueCount; ++number) {
         const IssueContents& issue = ContentsOfIssue(number);
         if (!FilePresent(issue.FileName)) {
@@ -148,26 +256,41 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
             continue;
         }
         try {
-            for (int entry = 1; entry <= static_cast<int>(issue.Entries.size()); ++entry) {
-                const std::vector<std::string> lines = LoadArticleText(issue, entry);
-                std::vector<bool> found(words.size(), false);
-                int firstLine = 0;
-                for (std::size_t line = 0; line < lines.size(); ++line) {
-                    bool holdsAny = false;
-                    for (std::size_t w = 0; w < words.size(); ++w) {
-                        if (!LineHolds(lines[line], words[w])) continue;
-                        found[w] = true;
-                        holdsAny = true;
-                    }
-                    if (holdsAny && firstLine == 0) firstLine = static_cast<int>(line) + 1;
-                }
-                bool all = true;
-                for (bool f : found)
-                    all = all && f;
-                if (all) result.Hits.push_back({number, entry, firstLine, lines[firstLine - 1]});
-            }
+            ReadIssueText(issue, text, false);
         } catch (const CommandFailure& failure) {
             result.Problems.push_back(failure.Message);
+            continue;
+        }
+        if (std::any_of(words.begin(), words.end(), IsPlain)) FoldPlain(text.Bytes, plainText);
+        // A plain word nowhere in the file: no article of it holds every word.
+        if (std::any_of(words.begin(), words.end(), [&](const SearchWord& word) {
+                if (!IsPlain(word)) return false;
+                const std::string wanted(word.begin(), word.end());
+                return memmem(plainText.data(), plainText.size(), wanted.data(), wanted.size()) == nullptr;
+            }))
+            continue;
+        SplitIssueText(issue, text);
+        for (WordFinder& finder : finders)
+            finder.Start(text, plainText);
+        for (int entry = 1; entry <= static_cast<int>(issue.Entries.size()); ++entry) {
+            std::fill(found.begin(), found.end(), false);
+            std::size_t missing = words.size();
+            int slot = 0, firstLine = 0, firstFileLine = 0;
+            // Until a line holds any word, every word is tried; then only those still missing.
+            ForEachArticleLine(issue.Entries[static_cast<std::size_t>(entry - 1)], [&](int n) {
+                ++slot;
+                if (missing == 0 || n > text.LineCount()) return;
+                for (std::size_t w = 0; w < finders.size(); ++w) {
+                    if (found[w] || !finders[w].HeldBy(n)) continue;
+                    found[w] = true;
+                    --missing;
+                    if (firstLine == 0) {
+                        firstLine = slot;
+                        firstFileLine = n;
+                    }
+                }
+            });
+            if (missing == 0) result.Hits.push_back({number, entry, firstLine, std::string(text.Line(firstFileLine))});
         }
     }
     return result;
