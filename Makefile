@@ -254,3 +254,16 @@ web-reader-picture: web
 	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium python3-websocket; }
 	mkdir -p $(PICTURES)
 	/usr/bin/python3 tests/web/web_picture.py $(WEB_BUILD) $(PICTURES)/web-reader.png 1000 640
+
+# ---------------------------------------------------------------------------
+# The mutation check: each fault of tests/mutants/ planted alone in a scratch
+# copy of the tree ($(MUTANTS_WORK)/tree, built incrementally), and the tests
+# it names run; fails naming every fault that no test caught, and every one
+# that no longer applies to the tree. Not part of make test. MUTANTS=NAME...
+# plants only those.
+MUTANTS_WORK ?= $(BUILD)/mutants
+
+.PHONY: mutants
+
+mutants: test-deps
+	@/usr/bin/python3 tests/mutants/run_mutants.py . $(MUTANTS_WORK) --jobs $(JOBS) $(if $(MUTANTS),--only $(MUTANTS))
