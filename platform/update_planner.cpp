@@ -186,13 +186,23 @@ bool LastCellUnsafe(const Update& u, int row, int column)
            u.Window.OriginColumn + column == u.Window.Columns - 1;
 }
 
+// What MoveTo sends to get there: a move too long for the cache is the cursor
+// address expanded as it is sent, and costs its length too.
+int MoveCost(const Update& u, int row, int column)
+{
+    const int cheapest = CheapestMove(u, row, column).Length;
+    if (cheapest != INT_MAX) return cheapest;
+    const char* move = ExpandedText(u.Caps.CursorAddress, u.Window.OriginRow + row, u.Window.OriginColumn + column);
+    return move != nullptr ? static_cast<int>(std::strlen(move)) : INT_MAX - 1;
+}
+
 // Gets to Column of Row, rewriting the few right cells in between when that
 // costs less than moving.
 void GoToCell(Update& u, int row, int column, const std::uint8_t* cells)
 {
     CursorPlace& at = u.Shown.At;
     if (at.Known && at.Row == row && at.Column < column) {
-        const int cost = CheapestMove(u, row, column).Length;
+        const int cost = MoveCost(u, row, column);
         int bytes = 0;
         for (int c = at.Column; c < column && bytes <= cost; ++c) {
             const CellLook look = LookOf(u, cells + 2 * c);
