@@ -115,6 +115,13 @@ def tail(path, lines=25):
         return "".join(f.readlines()[-lines:])
 
 
+def formatted(path, tree, log):
+    """A planted C++ fault must keep the layout, as a real one would have to."""
+    if not path.endswith((".cpp", ".h", ".c")) or shutil.which("clang-format") is None:
+        return True
+    return run(["clang-format", "--dry-run", "-Werror", path], log, cwd=tree) == 0
+
+
 def build(build_dir, jobs, log):
     return run(["cmake", "--build", build_dir, "-j", str(jobs)], log) == 0
 
@@ -222,7 +229,9 @@ def main():
             with open(path, "w", encoding="utf-8") as f:
                 f.write(original.replace(mutant["find"], mutant["replace"], 1))
             build_log = os.path.join(logs, f"{name}-build.log")
-            if not build(build_dir, args.jobs, build_log):
+            if not formatted(path, tree, build_log):
+                results.append((name, "ERROR", "does not pass the format check (log: " + build_log + ")", mutant))
+            elif not build(build_dir, args.jobs, build_log):
                 results.append((name, "ERROR", "does not build (log: " + build_log + ")", mutant))
             else:
                 test_log = os.path.join(logs, f"{name}-tests.log")
