@@ -126,6 +126,13 @@ def build(build_dir, jobs, log):
     return run(["cmake", "--build", build_dir, "-j", str(jobs)], log) == 0
 
 
+def listed_tests(build_dir, tests):
+    """The names of the tests a filter picks (all of them for none)."""
+    command = ["ctest", "--test-dir", build_dir, "-N"] + (["-R", tests] if tests else [])
+    listed = subprocess.run(command, capture_output=True, text=True).stdout
+    return set(re.findall(r"^\s*Test\s+#\d+: (\S+)", listed, re.M))
+
+
 FAILED_LINE = re.compile(r"^\s*\d+/\d+ Test\s+#\d+: (\S+) \.+\s*\*+(Failed|Timeout|Exception|Not Run)")
 
 
@@ -208,15 +215,24 @@ def main():
         print("The tree does not build without any fault")
         return 1
 
-    # The tests that the faults name must pass without any fault.
-    filters = [m.get("tests") for m in mutants]
-    baseline = None if None in filters or not filters else "|".join(sorted(set(f"({f})" for f in filters)))
+    # The tests that the faults name must pass without any fault. ctest's
+    # expressions take only a few groups, so each filter runs on its own,
+    # unless the runs before it took in all its tests already.
     print("Running the faults' tests without any fault")
-    ran, failures = run_tests(build_dir, baseline, args.jobs, os.path.join(logs, "baseline-tests.log"))
-    if failures or ran == 0:
-        print(f"They do not pass as the tree is: {' '.join(failures) or 'no test ran'}"
-              f" (log: {os.path.join(logs, 'baseline-tests.log')})")
-        return 1
+    filters = sorted(set(m.get("tests") or "" for m in mutants))
+    passed = set()
+    for number, tests in enumerate(filters):
+        names = listed_tests(build_dir, tests)
+        if not names:
+            continue  # that fault's own run says so
+        if names <= passed:
+            continue
+        log = os.path.join(logs, f"baseline-tests-{number}.log")
+        ran, failures = run_tests(build_dir, tests, args.jobs, log)
+        if failures:
+            print(f"They do not pass as the tree is: {' '.join(failures)} (log: {log})")
+            return 1
+        passed |= names
 
     results = []
     for mutant in mutants:
