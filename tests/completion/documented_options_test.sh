@@ -163,11 +163,12 @@ for format in $(replies _qvl "$qvl" screenshot --format ""); do
     said=$("$qvl" screenshot --format "$format" -o "picture.$format" 2>&1 >/dev/null)
     [[ $said != *"no picture format"* ]] || fail "qvl screenshot refuses --format $format: $said"
 done
-for key in $(replies _qvl "$qvl" screenshot --keys ""); do
-    ((cases++))
-    said=$("$qvl" screenshot --keys "$key" --format txt 2>&1 >/dev/null)
-    [[ $said != *"no key"* ]] || fail "qvl screenshot refuses --keys $key: $said"
-done
+# All the keys in one run: a refused one is named in its message.
+keys=$(replies _qvl "$qvl" screenshot --keys "" | paste -sd ' ')
+((cases++))
+[[ -n $keys ]] || fail "qvl screenshot --keys <Tab> offers nothing"
+said=$("$qvl" screenshot --keys "$keys" --format txt 2>&1 >/dev/null)
+[[ $said != *"no key"* ]] || fail "qvl screenshot refuses a key Tab offers: $said"
 
 # One version: the package's, both programs' --version and both manual pages'.
 version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source_dir/debian/changelog")
