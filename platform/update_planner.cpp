@@ -186,14 +186,25 @@ bool LastCellUnsafe(const Update& u, int row, int column)
            u.Window.OriginColumn + column == u.Window.Columns - 1;
 }
 
-// What MoveTo sends to get there: a move too long for the cache is the cursor
-// address expanded as it is sent, and costs its length too.
+// A sequence too long for the cache still costs something when weighed: a
+// count that is never worth it, and that sums without overflowing.
+constexpr int TooLong = 1 << 20;
+
+int CostOf(const Sequence& sequence) { return sequence.Length == INT_MAX ? TooLong : sequence.Length; }
+
+// The cursor address to a page cell, expanded as it is sent: what a move
+// too long for the cache costs.
+int CursorAddressLength(const Update& u, int row, int column)
+{
+    const char* move = ExpandedText(u.Caps.CursorAddress, u.Window.OriginRow + row, u.Window.OriginColumn + column);
+    return move != nullptr ? static_cast<int>(std::strlen(move)) : TooLong;
+}
+
+// What MoveTo sends to get there.
 int MoveCost(const Update& u, int row, int column)
 {
     const int cheapest = CheapestMove(u, row, column).Length;
-    if (cheapest != INT_MAX) return cheapest;
-    const char* move = ExpandedText(u.Caps.CursorAddress, u.Window.OriginRow + row, u.Window.OriginColumn + column);
-    return move != nullptr ? static_cast<int>(std::strlen(move)) : INT_MAX - 1;
+    return cheapest != INT_MAX ? cheapest : CursorAddressLength(u, row, column);
 }
 
 // Gets to Column of Row, rewriting the few right cells in between when that
@@ -310,12 +321,14 @@ int ScrollCost(const Update& u, const ScrollPlan& plan)
     const int count = plan.Shift > 0 ? plan.Shift : -plan.Shift;
     int cost = u.Shown.RegionTop == plan.Top && u.Shown.RegionBottom == plan.Bottom
                    ? 0
-                   : Expand(u.Caps.ScrollRegion, 2, plan.Top, plan.Bottom).Length;
-    cost += u.Placed.RowStart[plan.Shift > 0 ? plan.Bottom : plan.Top].Length;
+                   : CostOf(Expand(u.Caps.ScrollRegion, 2, plan.Top, plan.Bottom));
+    const int margin = plan.Shift > 0 ? plan.Bottom : plan.Top;
+    const Sequence& start = u.Placed.RowStart[margin];
+    cost += start.Length != INT_MAX ? start.Length : CursorAddressLength(u, margin, 0);
     const Sequence& one = plan.Shift > 0 ? u.Caps.Cached.ScrollForward : u.Caps.Cached.ScrollReverse;
     const CapabilityString& many = plan.Shift > 0 ? u.Caps.ParmIndex : u.Caps.ParmReverseIndex;
-    if ((count > 1 || one.Length == INT_MAX) && many.Present) return cost + Expand(many, 1, count).Length;
-    return cost + count * one.Length;
+    if ((count > 1 || one.Length == INT_MAX) && many.Present) return cost + CostOf(Expand(many, 1, count));
+    return cost + count * CostOf(one);
 }
 
 // A row weighs the cells it shows besides the blanks of its end: roughly
