@@ -4,7 +4,10 @@ in a scratch copy of the tree, builds it incrementally and runs the tests the
 fault names. Fails naming every fault that no test caught, and every fault
 that no longer applies to the tree or does not build.
 
-    run_mutants.py SOURCE_DIR WORK_DIR [--jobs N] [--only NAME...]
+    run_mutants.py SOURCE_DIR WORK_DIR [--jobs N] [--only NAME...] [--check]
+
+--check only tells whether each fault still applies (after files moved or
+changed), without building anything.
 
 A .mutant file holds lines "key: value":
     breaks:  what the fault breaks, in one line
@@ -159,6 +162,8 @@ def main():
     parser.add_argument("work")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--only", nargs="*", default=None, help="the faults to plant, by name")
+    parser.add_argument("--check", action="store_true",
+                        help="only whether each fault still applies to the tree: nothing is built")
     args = parser.parse_args()
     source = os.path.abspath(args.source)
     work = os.path.abspath(args.work)
@@ -199,6 +204,11 @@ def main():
             errors.append(f"{mutant['name']}: its text occurs {count} times in {mutant['file']}, not once")
             mutant["bad"] = True
     mutants = [m for m in mutants if not m.get("bad")]
+    if args.check:
+        for error in errors:
+            print("ERROR", error)
+        print(f"{len(mutants)} of {len(mutants) + len(errors)} faults apply to the tree")
+        return 0 if not errors else 1
 
     print(f"Copying the tree into {tree}")
     sync_tree(source, tree)
