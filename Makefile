@@ -303,3 +303,19 @@ web-phone-pictures: web build
 	mkdir -p $(PICTURES)
 	/usr/bin/python3 tests/web/web_screen_test.py $(WEB_BUILD) $(BUILD)/tests/web_headless_steps $(BUILD)/sample \
 	  phones $(abspath $(PICTURES))
+
+# ---------------------------------------------------------------------------
+# The mutation check: each fault of tests/mutants/ planted alone in a scratch
+# copy of the tree ($(MUTANTS_WORK)/tree, built incrementally), and the tests
+# it names run; fails naming every fault that no test caught, and every one
+# that no longer applies to the tree. Not part of make test. MUTANTS=NAME...
+# plants only those; make mutants-apply only tells whether each still applies.
+MUTANTS_WORK ?= $(BUILD)/mutants
+
+.PHONY: mutants mutants-apply
+
+mutants: test-deps
+	@/usr/bin/python3 tests/mutants/run_mutants.py . $(MUTANTS_WORK) --jobs $(JOBS) $(if $(MUTANTS),--only $(MUTANTS))
+
+mutants-apply:
+	@/usr/bin/python3 tests/mutants/run_mutants.py . $(MUTANTS_WORK) --check

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr char Usage[] = "Usage: quirevale [--terminal-palette] [DIR] | --help | --version\n";
+constexpr char Usage[] = "Usage: quirevale [--terminal-palette] [DIR] | -h | --help | --version\n";
 
 constexpr char Help[] = R"(
 The Quirevale magazine's full-screen reader. It reads the issue files,

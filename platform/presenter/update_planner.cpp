@@ -214,6 +214,27 @@ bool LastCellUnsafe(const Update& u, int row, int column)
            u.Window.OriginColumn + column == u.Window.Columns - 1;
 }
 
+// A sequence too long for the cache still costs something when weighed: a
+// count that is never worth it, and that sums without overflowing.
+constexpr int TooLong = 1 << 20;
+
+int CostOf(const Sequence& sequence) { return sequence.Length == INT_MAX ? TooLong : sequence.Length; }
+
+// The cursor address to a page cell, expanded as it is sent: what a move
+// too long for the cache costs.
+int CursorAddressLength(const Update& u, int row, int column)
+{
+    const char* move = ExpandedText(u.Caps.CursorAddress, u.Window.OriginRow + row, u.Window.OriginColumn + column);
+    return move != nullptr ? static_cast<int>(std::strlen(move)) : TooLong;
+}
+
+// What MoveTo sends to get there.
+int MoveCost(const Update& u, int row, int column)
+{
+    const int cheapest = CheapestMove(u, row, column).Length;
+    return cheapest != INT_MAX ? cheapest : CursorAddressLength(u, row, column);
+}
+
 // What rewriting cells From..To-1 with the pen as it is costs, counted up
 // to Limit; INT_MAX when one of them would show otherwise.
 int RewriteCost(const Update& u, const std::uint8_t* cells, int from, int to, int limit)
@@ -244,14 +265,14 @@ void GoToCell(Update& u, int row, int column, const std::uint8_t* cells)
 {
     const CursorPlace& at = u.Shown.At;
     if (at.Known && at.Row == row && at.Column == column) return;
-    const int cost = CheapestMove(u, row, column).Length;
+    const int cost = MoveCost(u, row, column);
     if (at.Known && at.Row == row && at.Column < column) {
         if (RewriteCost(u, cells, at.Column, column, cost) <= cost) {
             Rewrite(u, row, at.Column, column, cells);
             return;
         }
     } else if (column > 0 && !(at.Known && at.Row == row)) {
-        const int start = CheapestMove(u, row, 0).Length;
+        const int start = MoveCost(u, row, 0);
         if (start < cost) {
             const int bytes = RewriteCost(u, cells, 0, column, cost - start);
             if (bytes != INT_MAX && start + bytes < cost) {
@@ -367,12 +388,14 @@ int ScrollCost(const Update& u, const ScrollPlan& plan)
     const int count = plan.Shift > 0 ? plan.Shift : -plan.Shift;
     int cost = u.Shown.RegionTop == plan.Top && u.Shown.RegionBottom == plan.Bottom
                    ? 0
-                   : Expand(u.Caps.ScrollRegion, 2, plan.Top, plan.Bottom).Length;
-    cost += u.Placed.RowStart[plan.Shift > 0 ? plan.Bottom : plan.Top].Length;
+                   : CostOf(Expand(u.Caps.ScrollRegion, 2, plan.Top, plan.Bottom));
+    const int margin = plan.Shift > 0 ? plan.Bottom : plan.Top;
+    const Sequence& start = u.Placed.RowStart[margin];
+    cost += start.Length != INT_MAX ? start.Length : CursorAddressLength(u, margin, 0);
     const Sequence& one = plan.Shift > 0 ? u.Caps.Cached.ScrollForward : u.Caps.Cached.ScrollReverse;
     const CapabilityString& many = plan.Shift > 0 ? u.Caps.ParmIndex : u.Caps.ParmReverseIndex;
-    if ((count > 1 || one.Length == INT_MAX) && many.Present) return cost + Expand(many, 1, count).Length;
-    return cost + count * one.Length;
+    if ((count > 1 || one.Length == INT_MAX) && many.Present) return cost + CostOf(Expand(many, 1, count));
+    return cost + count * CostOf(one);
 }
 
 // A row weighs the cells it shows besides the blanks of its end: roughly

@@ -132,7 +132,7 @@ TEST(Versions, BothProgramsTellTheProjectVersion)
     EXPECT_EQ(reader.Out, "quirevale " QUIREVALE_VERSION "\n");
 }
 
-const std::string ReaderUsage = "Usage: quirevale [--terminal-palette] [DIR] | --help | --version\n";
+const std::string ReaderUsage = "Usage: quirevale [--terminal-palette] [DIR] | -h | --help | --version\n";
 
 TEST(ReaderArguments, HelpOnStandardOutputInBothSpellings)
 {

@@ -37,7 +37,7 @@ Commands:
   export epub FILE      the issues present as an EPUB book
 
 Options:
-  -C DIR                work on the issue files in DIR, not the current folder
+  -C, --directory DIR   work on the issue files in DIR, not the current folder
   -h, --help            this help; "qvl COMMAND --help" tells about one command
   --version             the version
 
