@@ -75,8 +75,7 @@ std::string PresentNameOf(const IssueContents& issue)
 
 [[noreturn]] void FailAsTheReaderStops(const BatchExit& exit, std::size_t outputBefore, const std::string& name)
 {
-    if (!exit.Error)
-        throw CommandFailure{name + ": the reader stops with exit status " + std::to_string(exit.Code)};
+    if (!exit.Error) throw CommandFailure{name + ": the reader stops with exit status " + std::to_string(exit.Code)};
     throw CommandFailure{RunTimeErrorInWords(*exit.Error, std::string_view(BatchOutput()).substr(outputBefore), name)};
 }
 
