@@ -76,6 +76,12 @@ new_root()
     # The apt sources of this machine, updates and security too, as a fresh install has.
     rm -f "$root/etc/apt/sources.list"
     cp -a /etc/apt/sources.list* "$root/etc/apt/" 2>/dev/null
+    # The certificate authorities this machine trusts beyond Debian's (a
+    # network that inspects TLS gives its machines one of its own), and npm
+    # told of them as it is here: a fresh machine on the same network.
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp -a /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/" 2>/dev/null
+    [ ! -f /etc/npmrc ] || cp /etc/npmrc "$root/etc/"
     mount -t proc proc "$root/proc" && mounted+=("$root/proc")
     mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys" && mounted+=("$root/sys")
     mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev" && mounted+=("$root/dev")
