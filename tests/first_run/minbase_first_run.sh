@@ -56,13 +56,25 @@ mirror()
     echo "${uri:-http://deb.debian.org/debian}"
 }
 
+# remove_root DIR: a root that a stopped run left mounted is refused:
+# removing it would reach through its bound /dev and /sys into this
+# machine's own.
+remove_root()
+{
+    if awk -v r="$1/" 'index($2, r) == 1 { found = 1 } END { exit !found }' /proc/mounts; then
+        echo "$1 still has file systems mounted in it; unmount them (umount -R) first" >&2
+        return 1
+    fi
+    rm -rf "$1"
+}
+
 make_base()
 {
     if [ -n "${QUIREVALE_MINBASE:-}" ]; then
         echo "using the minbase root in $QUIREVALE_MINBASE"
         return 0
     fi
-    rm -rf "$work/base"
+    remove_root "$work/base" || return 1
     debootstrap --variant=minbase bookworm "$work/base" "$(mirror)"
 }
 
@@ -70,7 +82,7 @@ make_base()
 new_root()
 {
     local root="$work/$1"
-    rm -rf "$root"
+    remove_root "$root" || return 1
     cp -a "${QUIREVALE_MINBASE:-$work/base}" "$root" || return 1
     cp /etc/resolv.conf /etc/hosts /etc/hostname "$root/etc/"
     # The apt sources of this machine, updates and security too, as a fresh install has.
