@@ -265,7 +265,7 @@ Session::Session(const LaunchOptions& options) : columns_(options.Columns), rows
     vterm_screen_set_callbacks(screen_, &ScreenCallbacks, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
-    if (!options.ShellOutput.empty()) vterm_input_write(vterm_, options.ShellOutput.data(), options.ShellOutput.size());
+    if (!options.ShellOutput.empty()) ReadIntoLibvterm(options.ShellOutput);
 
     // Everything the child needs is built before the fork.
     std::vector<std::string> argStrings = {options.Program};
@@ -512,10 +512,42 @@ void Session::AnswerQueries()
     }
 }
 
+namespace {
+
+// How many bytes at the end of Text begin a UTF-8 character whose rest is
+// still to come.
+std::size_t UnfinishedCharacter(std::string_view text)
+{
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xc0) == 0x80) continue;
+        const std::size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+// libvterm 0.1 loses a UTF-8 character cut between two of its inputs where
+// its start follows plain text, and shows U+FFFD for it and for the next
+// thing drawn; a terminal shows the same stream whole. A read of the pty can
+// end anywhere (a loaded machine, a write the terminal took in part), so the
+// start waits for the rest.
+void Session::ReadIntoLibvterm(std::string_view bytes)
+{
+    std::string text = std::exchange(characterHeldBack_, {});
+    text += bytes;
+    const std::size_t unfinished = UnfinishedCharacter(text);
+    characterHeldBack_ = text.substr(text.size() - unfinished);
+    text.resize(text.size() - unfinished);
+    if (!text.empty()) vterm_input_write(vterm_, text.data(), text.size());
+}
+
 void Session::WriteToScreen(const char* bytes, std::size_t length)
 {
     if (!linuxConsole_) {
-        vterm_input_write(vterm_, bytes, length);
+        ReadIntoLibvterm({bytes, length});
         return;
     }
     const std::string text = heldBack_ + std::string(bytes, length);
@@ -535,7 +567,7 @@ void Session::WriteToScreen(const char* bytes, std::size_t length)
         shown += sequence.AsRead;
         at += sequence.Length;
     }
-    vterm_input_write(vterm_, shown.data(), shown.size());
+    ReadIntoLibvterm(shown);
 }
 
 std::size_t Session::Pump(int waitMs)

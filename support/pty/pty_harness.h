@@ -275,6 +275,7 @@ class Session {
     friend struct SessionCallbacks;
     void Feed(const char* bytes, std::size_t length);
     void WriteToScreen(const char* bytes, std::size_t length);
+    void ReadIntoLibvterm(std::string_view bytes);
     void ReapChild();
     void DrainStderr();
     Result Failure(const std::string& what) const;
@@ -303,8 +304,9 @@ class Session {
     std::string* keySink_ = nullptr; // where the terminal's key encoding goes
 
     std::string output_;
-    bool linuxConsole_ = false; // some sequences are read as the Linux console reads them
-    std::string heldBack_;      // the start of one, until the rest comes
+    bool linuxConsole_ = false;     // some sequences are read as the Linux console reads them
+    std::string heldBack_;          // the start of one, until the rest comes
+    std::string characterHeldBack_; // the start of a UTF-8 character, until the rest comes
     std::size_t afterAltScreenOffset_ = std::string::npos;
     QueryAnswers answers_ = QueryAnswers::None;
     int lateAnswerMs_ = 500;

@@ -311,6 +311,35 @@ TEST(StrictTerminalReferences, RandomStreamsShowAsLibvtermShowsThem)
     }
 }
 
+// A read of the pty may end inside a character the program wrote whole; the
+// screen the tests read shows it as a terminal would, not as U+FFFD (as
+// libvterm does when the start of the character follows plain text).
+TEST(StrictTerminalReferences, ACharacterCutBetweenTwoReadsShowsWhole)
+{
+    struct Cut {
+        std::string Before, After;
+        char32_t Glyph;
+    };
+    const Cut cuts[] = {
+        {"-\xe2", "\x96\x80", U'\u2580'}, {"-\xe2\x96", "\x80", U'\u2580'}, {"-\xc3", "\xa9", U'\u00e9'}};
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(::testing::PrintToString(cut.Before) + " | " + ::testing::PrintToString(cut.After));
+        LaunchOptions options;
+        options.Program = "/bin/sh";
+        // The rest of the character goes out only once the start was read.
+        options.Args = {"-c", "stty -echo; printf %s \"$1\"; read x; printf %s. \"$2\"; read x", "sh", cut.Before,
+                        cut.After};
+        PtyTerminal term(options);
+        ASSERT_TRUE(term.WaitFor([&] { return term.Output().ends_with(cut.Before); }, "the start of the character"));
+        term.SendBytes("\n");
+        ASSERT_TRUE(term.WaitFor([&] { return term.Output().ends_with(cut.After + "."); }, "the rest of it"));
+        EXPECT_EQ(term.Cell(2, 1).Glyph, cut.Glyph) << TerminalTest::DescribeCell(term.Cell(2, 1));
+        EXPECT_EQ(term.Cell(3, 1).Glyph, U'.') << TerminalTest::DescribeCell(term.Cell(3, 1));
+        term.SendBytes("\n");
+        EXPECT_EQ(term.WaitExit(), 0);
+    }
+}
+
 // ---- The real reader's output --------------------------------------------------
 
 namespace {
