@@ -310,6 +310,7 @@ class ExportWithMissingIssues : public ::testing::TestWithParam<MissingCase> {};
 TEST_P(ExportWithMissingIssues, ExportsTheRestAndNamesThemWithStatusOne)
 {
     const Workplace place;
+    const ScopedVariable reader("QVL_WEB_READER", SmallWebReader(place).string());
     for (const char* name : {"QVL-03.TXT", "QVL-07.TXT", "QVL-08.TXT"})
         fs::remove(place.Magazine / name);
     const ProgramResult result =
@@ -408,6 +409,7 @@ std::string StandardErrorOnATerminal(const std::vector<std::string>& arguments, 
 TEST(ExportProgress, ShowsOnATerminalAndLeavesNothingBehind)
 {
     const Workplace place;
+    const ScopedVariable reader("QVL_WEB_READER", SmallWebReader(place).string());
     int status = -1;
     const std::string shown =
         StandardErrorOnATerminal({"-C", "magazine", "export", "html", "site"}, place.Here.Path(), status);
@@ -426,6 +428,7 @@ TEST(ExportProgress, ShowsOnATerminalAndLeavesNothingBehind)
 TEST(ExportProgress, IsQuietWithQuietEvenOnATerminal)
 {
     const Workplace place;
+    const ScopedVariable reader("QVL_WEB_READER", SmallWebReader(place).string());
     int status = -1;
     EXPECT_EQ(
         StandardErrorOnATerminal({"-C", "magazine", "export", "html", "site", "--quiet"}, place.Here.Path(), status),
