@@ -17,6 +17,8 @@ import sys
 import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
+# Its modules are imported from the source tree, which stays as it is.
+sys.dont_write_bytecode = True
 sys.path.insert(0, here)
 import web_test_start  # noqa: E402
 from web_differential_test import first_difference, dump, screen_text  # noqa: E402
