@@ -14,6 +14,10 @@
 #include <iostream>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct AccentedLetter {
@@ -97,6 +101,24 @@ std::array<char, 256> BuildPlainCodes()
 
 const std::array<char, 256> PlainCodes = BuildPlainCodes();
 
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// The places of Bytes that are not zero, one bit each.
+#if defined(__SSE2__)
+unsigned NonZeroPlaces(Bytes16 bytes)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(bytes)));
+}
+#else
+unsigned NonZeroPlaces(Bytes16 bytes)
+{
+    unsigned places = 0;
+    for (int k = 0; k < 16; ++k)
+        places |= (bytes[k] != 0 ? 1U : 0U) << k;
+    return places;
+}
+#endif
+
 // Printable ASCII: a control character or DEL typed matches no code as it is.
 bool IsPlain(const SearchWord& word)
 {
@@ -108,7 +130,6 @@ bool IsPlain(const SearchWord& word)
 // else is below 0x20 or DEL stays, as no plain word holds it.
 void FoldPlain(std::string_view text, std::string& plain)
 {
-    using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
     plain.resize(text.size());
     const char* from = text.data();
     char* to = plain.data();
@@ -119,19 +140,47 @@ void FoldPlain(std::string_view text, std::string& plain)
         const Bytes16 capital = (v >= 'A') & (v <= 'Z');
         const Bytes16 small = v | (capital & 0x20);
         std::memcpy(to + i, &small, 16);
-        const Bytes16 special = (v >= 0x80) | (v == 0);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &special, 16);
-        if ((halves[0] | halves[1]) != 0)
-            for (std::size_t k = i; k < i + 16; ++k) {
-                const auto code = static_cast<std::uint8_t>(from[k]);
-                if (code >= 0x80 || code == 0) to[k] = PlainCodes[code];
-            }
+        for (unsigned special = NonZeroPlaces((v >= 0x80) | (v == 0)); special != 0; special &= special - 1) {
+            const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(special));
+            to[k] = PlainCodes[static_cast<std::uint8_t>(from[k])];
+        }
     }
     for (; i < text.size(); ++i) {
         const auto code = static_cast<std::uint8_t>(from[i]);
         to[i] = code >= 0x80 || code == 0 || (code >= 'A' && code <= 'Z') ? PlainCodes[code] : from[i];
     }
+}
+
+// Where Wanted first is in Text, or npos: sixteen places at a time, those
+// whose first and last bytes both match are compared in full. Quicker than
+// memmem on prose, where a word's first letter alone is everywhere.
+std::size_t FindPlain(std::string_view text, std::string_view wanted)
+{
+    const std::size_t length = wanted.size();
+    if (length == 0) return 0;
+    if (length > text.size()) return std::string_view::npos;
+    if (length == 1) {
+        const void* found = std::memchr(text.data(), wanted[0], text.size());
+        return found == nullptr ? std::string_view::npos
+                                : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    }
+    const Bytes16 first = Bytes16{} + static_cast<std::uint8_t>(wanted.front());
+    const Bytes16 last = Bytes16{} + static_cast<std::uint8_t>(wanted.back());
+    const char* at = text.data();
+    const std::size_t places = text.size() - length + 1; // where a match may start
+    std::size_t i = 0;
+    for (; i + 16 <= places; i += 16) {
+        Bytes16 head, tail;
+        std::memcpy(&head, at + i, 16);
+        std::memcpy(&tail, at + i + length - 1, 16);
+        for (unsigned both = NonZeroPlaces((head == first) & (tail == last)); both != 0; both &= both - 1) {
+            const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(both));
+            if (std::memcmp(at + k + 1, wanted.data() + 1, length - 2) == 0) return k;
+        }
+    }
+    for (; i < places; ++i)
+        if (at[i] == wanted.front() && std::memcmp(at + i + 1, wanted.data() + 1, length - 1) == 0) return i;
+    return std::string_view::npos;
 }
 
 // Where a word is next found in an issue's folded text: the articles ask
@@ -167,9 +216,8 @@ class WordFinder {
     {
         From = from;
         Searched = true;
-        const void* found = memmem(Folded.data() + from, Folded.size() - from, Wanted.data(), Wanted.size());
-        Next = found == nullptr ? std::string_view::npos
-                                : static_cast<std::size_t>(static_cast<const char*>(found) - Folded.data());
+        const std::size_t found = FindPlain(Folded.substr(from), Wanted);
+        Next = found == std::string_view::npos ? found : from + found;
     }
 
     const SearchWord& Word;
@@ -266,7 +314,7 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
         if (std::any_of(words.begin(), words.end(), [&](const SearchWord& word) {
                 if (!IsPlain(word)) return false;
                 const std::string wanted(word.begin(), word.end());
-                return memmem(plainText.data(), plainText.size(), wanted.data(), wanted.size()) == nullptr;
+                return FindPlain(plainText, wanted) == std::string_view::npos;
             }))
             continue;
         SplitIssueText(issue, text);
