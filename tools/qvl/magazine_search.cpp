@@ -9,14 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <optional>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -100,24 +97,6 @@ std::array<char, 256> BuildPlainCodes()
 }
 
 const std::array<char, 256> PlainCodes = BuildPlainCodes();
-
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-
-// The places of Bytes that are not zero, one bit each.
-#if defined(__SSE2__)
-unsigned NonZeroPlaces(Bytes16 bytes)
-{
-    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(bytes)));
-}
-#else
-unsigned NonZeroPlaces(Bytes16 bytes)
-{
-    unsigned places = 0;
-    for (int k = 0; k < 16; ++k)
-        places |= (bytes[k] != 0 ? 1U : 0U) << k;
-    return places;
-}
-#endif
 
 // Printable ASCII: a control character or DEL typed matches no code as it is.
 bool IsPlain(const SearchWord& word)
@@ -243,20 +222,45 @@ void WriteJson(const SearchResult& result, std::ostream& out)
     out << "]\n";
 }
 
+// Number right-aligned in Width columns.
+void AppendPadded(std::string& out, int number, std::size_t width)
+{
+    char digits[16];
+    const std::size_t length =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    if (length < width) out.append(width - length, ' ');
+    out.append(digits, length);
+}
+
+// The whole table in one string and one write: the common words list
+// hundreds of articles.
 void WriteTable(const SearchResult& result, std::ostream& out)
 {
     if (result.Hits.empty()) return;
+    // A code page 437 title shows one column a byte.
     std::size_t titleWidth = 5;
     for (const SearchHit& hit : result.Hits)
-        titleWidth =
-            std::max(titleWidth, ShownWidth(Utf8FromCp437(ContentsOfIssue(hit.Issue).Entries[hit.Entry - 1].Title)));
-    out << "issue  entry  " << PadRight("title", titleWidth) << "   line  first matching line\n";
+        titleWidth = std::max(titleWidth, ContentsOfIssue(hit.Issue).Entries[hit.Entry - 1].Title.size());
+    std::string table;
+    table.reserve((titleWidth + 100) * (result.Hits.size() + 1));
+    table += "issue  entry  ";
+    table += PadRight("title", titleWidth);
+    table += "   line  first matching line\n";
     for (const SearchHit& hit : result.Hits) {
-        const IssueContents& issue = ContentsOfIssue(hit.Issue);
-        out << PadLeft(std::to_string(hit.Issue), 5) << "  " << PadLeft(std::to_string(hit.Entry), 5) << "  "
-            << PadRight(Utf8FromCp437(issue.Entries[hit.Entry - 1].Title), titleWidth) << "  "
-            << PadLeft(std::to_string(hit.Line), 5) << "  " << Utf8FromCp437(hit.Text) << "\n";
+        const std::string_view title = ContentsOfIssue(hit.Issue).Entries[hit.Entry - 1].Title;
+        AppendPadded(table, hit.Issue, 5);
+        table += "  ";
+        AppendPadded(table, hit.Entry, 5);
+        table += "  ";
+        table += Utf8FromCp437(title);
+        table.append(titleWidth - title.size(), ' ');
+        table += "  ";
+        AppendPadded(table, hit.Line, 5);
+        table += "  ";
+        table += Utf8FromCp437(hit.Text);
+        table += '\n';
     }
+    out.write(table.data(), static_cast<std::streamsize>(table.size()));
 }
 
 } // namespace
