@@ -114,7 +114,13 @@ std::string Utf8FromCp437(std::string_view cp437)
 {
     std::string text;
     text.reserve(cp437.size() + cp437.size() / 2);
-    for (char byte : cp437)
-        AppendUtf8(text, Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+    for (char byte : cp437) {
+        const auto code = static_cast<std::uint8_t>(byte);
+        // Printable ASCII is its own glyph, and by far the most of any text.
+        if (code >= 0x20 && code < 0x7F)
+            text += byte;
+        else
+            AppendUtf8(text, Cp437ToUnicode(code));
+    }
     return text;
 }

@@ -214,6 +214,54 @@ const SearchCase SearchCases[] = {
 INSTANTIATE_TEST_SUITE_P(Words, SearchFixture, ::testing::ValuesIn(SearchCases),
                          [](const auto& test) { return test.param.Name; });
 
+// Lines the line buffer cuts, a lone LF, a Ctrl-Z: the search must find
+// what the reader's own load of each article shows, and no more.
+TEST(SearchFixtureEdges, AgreesWithTheReadersOwnLoadOfEachArticle)
+{
+    const TempFolder folder;
+    folder.Write("QVL-12.TXT", IssueTwelveWith({{3, std::string(66, '-') + "apple pie"},
+                                                {8, "fig\nkiwi"},
+                                                {10, "pear and apple"},
+                                                {30, std::string(70, 'x') + "plum"},
+                                                {35, "Plum tart"},
+                                                {36, std::string(62, '.') + " kiwi pe"},
+                                                {125, "date\x1A"},
+                                                {140, "grape"}}));
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.Path());
+    const IssueContents& issue = ContentsOfIssue(12);
+    const std::vector<std::vector<std::string>> searches{{"apple"}, {"pear"},          {"kiwi"},  {"plum"}, {"grape"},
+                                                         {"date"},  {"kiwi", "apple"}, {"xplum"}, {"pe"}};
+    for (const std::vector<std::string>& typed : searches) {
+        std::vector<SearchWord> words;
+        for (const std::string& word : typed)
+            words.push_back(FoldedWord(word));
+        std::vector<std::pair<int, int>> expected;
+        for (int entry = 1; entry <= 3; ++entry) {
+            const std::vector<std::string> lines = LoadArticleText(issue, entry);
+            int first = 0;
+            bool all = true;
+            for (const SearchWord& word : words) {
+                const auto held = std::find_if(lines.begin(), lines.end(),
+                                               [&](const std::string& line) { return LineHolds(line, word); });
+                if (held == lines.end())
+                    all = false;
+                else if (const int at = static_cast<int>(held - lines.begin()) + 1; first == 0 || at < first)
+                    first = at;
+            }
+            if (all) expected.emplace_back(entry, first);
+        }
+        std::vector<std::pair<int, int>> found;
+        for (const SearchHit& hit : SearchMagazine(words).Hits)
+            if (hit.Entry <= 3) {
+                found.emplace_back(hit.Entry, hit.Line);
+                EXPECT_EQ(hit.Text, LoadArticleText(issue, hit.Entry)[static_cast<std::size_t>(hit.Line - 1)]);
+            }
+        EXPECT_EQ(found, expected) << typed.front();
+    }
+    fs::current_path(previous);
+}
+
 TEST(SearchFailures, UnreadableIssueFilesAndNoIssueFilesAtAll)
 {
     const TempFolder empty;

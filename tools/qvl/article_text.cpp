@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,28 +100,34 @@ int LastLineRead(const IssueContents& issue)
     return last;
 }
 
-// The whole of an open file: mapped where it can be (no copy of it is
-// made), else read; false on a read error.
+// Room for at least Size bytes in Text, the first Kept of them kept; not
+// cleared, as a read fills it.
+void MakeRoom(IssueText& text, std::size_t size, std::size_t kept)
+{
+    if (text.RoomSize >= size) return;
+    const std::size_t grown = std::max({size, 2 * text.RoomSize, std::size_t{256 * 1024}});
+    std::unique_ptr<char[]> room(new char[grown]);
+    if (kept > 0) std::memcpy(room.get(), text.Room.get(), kept);
+    text.Room = std::move(room);
+    text.RoomSize = grown;
+}
+
+// The whole of an open file, read into the text's room, which is kept for
+// the next file: mapping a file this size costs more in setting up and
+// tearing down than the copy; false on a read error.
 bool ReadWhole(int descriptor, IssueText& text)
 {
-    text.Mapping.reset();
     text.Bytes = {};
     struct stat info;
     if (fstat(descriptor, &info) != 0) return false;
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size == 0) return true;
-    if (void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
-        mapped != MAP_FAILED) {
-        text.Mapping = std::unique_ptr<const char, MappingEnd>(static_cast<const char*>(mapped), {size});
-        text.Bytes = std::string_view(static_cast<const char*>(mapped), size);
-        return true;
-    }
-    std::string& bytes = text.Copy;
-    bytes.resize(std::max(bytes.capacity(), size + 1));
+    MakeRoom(text, size + 1, 0);
     std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) bytes.resize(2 * bytes.size());
-        const ssize_t n = read(descriptor, bytes.data() + got, bytes.size() - got);
+    // A regular file is read up to the size it had when opened, as a mapping of it would be.
+    while (!(S_ISREG(info.st_mode) && got == size)) {
+        if (got == text.RoomSize) MakeRoom(text, got + 1, got);
+        const ssize_t n = read(descriptor, text.Room.get() + got, text.RoomSize - got);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -129,8 +135,7 @@ bool ReadWhole(int descriptor, IssueText& text)
         }
         got += static_cast<std::size_t>(n);
     }
-    bytes.resize(got);
-    text.Bytes = bytes;
+    text.Bytes = std::string_view(text.Room.get(), got);
     return true;
 }
 
@@ -142,16 +147,40 @@ void SplitLines(int last, IssueText& text)
     const std::string_view bytes = text.Bytes;
     if (bytes.empty()) return;
     const std::string_view shown = bytes.substr(0, std::min(bytes.find('\x1A'), bytes.size()));
+    // Room for every line at once, cut to those there are at the end.
+    text.Starts.resize(static_cast<std::size_t>(std::max(last, 0)));
+    text.Lengths.resize(text.Starts.size());
+    std::uint32_t* starts = text.Starts.data();
+    std::uint8_t* lengths = text.Lengths.data();
     std::size_t at = 0;
-    for (int n = 1; n <= last; ++n) {
-        const std::size_t cr = shown.find('\r', at);
-        const std::size_t end = cr == std::string_view::npos ? shown.size() : cr;
-        text.Starts.push_back(static_cast<std::uint32_t>(at));
-        text.Lengths.push_back(static_cast<std::uint8_t>(std::min(end - at, ArticleLineLength)));
-        if (cr == std::string_view::npos) return;
-        at = cr + 1;
-        if (at < shown.size() && bytes[at] == '\n') ++at;
+    int n = 0; // lines ended
+    const auto endLine = [&](std::size_t end) {
+        starts[n] = static_cast<std::uint32_t>(at);
+        lengths[n] = static_cast<std::uint8_t>(std::min(end - at, ArticleLineLength));
+        ++n;
+    };
+    // The CRs sixteen bytes at a time: a search for each line's own would
+    // cost a call per line.
+    for (std::size_t block = 0; block < shown.size() && n < last; block += 16) {
+        std::uint32_t crs = 0;
+        if (block + 16 <= shown.size()) {
+            Bytes16 v;
+            std::memcpy(&v, shown.data() + block, 16);
+            crs = NonZeroPlaces(v == '\r');
+        } else {
+            for (std::size_t k = block; k < shown.size(); ++k)
+                crs |= static_cast<std::uint32_t>(shown[k] == '\r') << (k - block);
+        }
+        for (; crs != 0 && n < last; crs &= crs - 1) {
+            const std::size_t cr = block + static_cast<std::size_t>(__builtin_ctz(crs));
+            endLine(cr);
+            at = cr + 1;
+            if (at < shown.size() && bytes[at] == '\n') ++at;
+        }
     }
+    if (n < last) endLine(shown.size());
+    text.Starts.resize(static_cast<std::size_t>(n));
+    text.Lengths.resize(static_cast<std::size_t>(n));
 }
 
 } // namespace
@@ -189,8 +218,6 @@ void ReadIssueText(const IssueContents& issue, IssueText& text, bool split)
         FailAsTheReaderStops(exit, outputBefore, name);
     }
 }
-
-void MappingEnd::operator()(const char* at) const { munmap(const_cast<char*>(at), Length); }
 
 std::vector<std::string> ArticleTextOf(const IssueText& text, const IssueContents& issue, int entry)
 {

@@ -14,6 +14,29 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Sixteen bytes of text, as the searches scan it.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// The places of Bytes that are not zero, one bit each.
+#if defined(__SSE2__)
+inline unsigned NonZeroPlaces(Bytes16 bytes)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(bytes)));
+}
+#else
+inline unsigned NonZeroPlaces(Bytes16 bytes)
+{
+    unsigned places = 0;
+    for (int k = 0; k < 16; ++k)
+        places |= (bytes[k] != 0 ? 1U : 0U) << k;
+    return places;
+}
+#endif
+
 // Starts the headless virtual PC that the loaders draw their notice on.
 // LoadArticleText starts it itself when it is not running.
 void StartLoaderMachine();
@@ -28,18 +51,12 @@ std::vector<std::string> LoadArticleText(const IssueContents& issue, int entry);
 // buffer holds it (70 characters at most), read in one pass up to the last
 // line any of its entries takes: what the search and the export read every
 // article from, instead of a load per article.
-// Unmaps a file mapped for reading.
-struct MappingEnd {
-    std::size_t Length = 0;
-    void operator()(const char* at) const;
-};
-
 struct IssueText {
-    std::string_view Bytes;            // the file: mapped, or read into Copy
+    std::string_view Bytes;            // the file, read into Room
     std::vector<std::uint32_t> Starts; // of line N at N - 1
     std::vector<std::uint8_t> Lengths; // as the line buffer holds it
-    std::string Copy;
-    std::unique_ptr<const char, MappingEnd> Mapping;
+    std::unique_ptr<char[]> Room;      // kept for the next file
+    std::size_t RoomSize = 0;
     int LineCount() const { return static_cast<int>(Starts.size()); }
     // Line N (1-based); a line past the text's end is empty, as the loaders read it.
     std::string_view Line(int n) const

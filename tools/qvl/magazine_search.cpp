@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -108,7 +109,6 @@ bool IsPlain(const SearchWord& word)
 // else is below 0x20 or DEL stays, as no plain word holds it.
 void FoldPlain(std::string_view text, std::string& plain)
 {
-    using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
     plain.resize(text.size());
     const char* from = text.data();
     char* to = plain.data();
@@ -119,19 +119,148 @@ void FoldPlain(std::string_view text, std::string& plain)
         const Bytes16 capital = (v >= 'A') & (v <= 'Z');
         const Bytes16 small = v | (capital & 0x20);
         std::memcpy(to + i, &small, 16);
-        const Bytes16 special = (v >= 0x80) | (v == 0);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &special, 16);
-        if ((halves[0] | halves[1]) != 0)
-            for (std::size_t k = i; k < i + 16; ++k) {
-                const auto code = static_cast<std::uint8_t>(from[k]);
-                if (code >= 0x80 || code == 0) to[k] = PlainCodes[code];
-            }
+        for (unsigned special = NonZeroPlaces((v >= 0x80) | (v == 0)); special != 0; special &= special - 1) {
+            const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(special));
+            to[k] = PlainCodes[static_cast<std::uint8_t>(from[k])];
+        }
     }
     for (; i < text.size(); ++i) {
         const auto code = static_cast<std::uint8_t>(from[i]);
         to[i] = code >= 0x80 || code == 0 || (code >= 'A' && code <= 'Z') ? PlainCodes[code] : from[i];
     }
+}
+
+// Where Wanted first is in Text, or npos: sixteen places at a time, those
+// whose first and last bytes both match are compared in full. Quicker than
+// memmem on prose, where a word's first letter alone is everywhere.
+std::size_t FindPlain(std::string_view text, std::string_view wanted)
+{
+    const std::size_t length = wanted.size();
+    if (length == 0) return 0;
+    if (length > text.size()) return std::string_view::npos;
+    if (length == 1) {
+        const void* found = std::memchr(text.data(), wanted[0], text.size());
+        return found == nullptr ? std::string_view::npos
+                                : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    }
+    const Bytes16 first = Bytes16{} + static_cast<std::uint8_t>(wanted.front());
+    const Bytes16 last = Bytes16{} + static_cast<std::uint8_t>(wanted.back());
+    const char* at = text.data();
+    const std::size_t places = text.size() - length + 1; // where a match may start
+    std::size_t i = 0;
+    for (; i + 16 <= places; i += 16) {
+        Bytes16 head, tail;
+        std::memcpy(&head, at + i, 16);
+        std::memcpy(&tail, at + i + length - 1, 16);
+        for (unsigned both = NonZeroPlaces((head == first) & (tail == last)); both != 0; both &= both - 1) {
+            const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(both));
+            if (std::memcmp(at + k + 1, wanted.data() + 1, length - 2) == 0) return k;
+        }
+    }
+    for (; i < places; ++i)
+        if (at[i] == wanted.front() && std::memcmp(at + i + 1, wanted.data() + 1, length - 1) == 0) return i;
+    return std::string_view::npos;
+}
+
+// As the reader's line buffer holds an article: 70 characters of a line,
+// 665 lines (the loader's own header clashes with this unit's names).
+constexpr std::size_t HeldLineLength = 70;
+constexpr int MostArticleLines = 665;
+
+// The bits set in Bits, without the library call the baseline processor needs.
+int BitCount(std::uint32_t bits)
+{
+    bits = bits - ((bits >> 1) & 0x55555555U);
+    bits = (bits & 0x33333333U) + ((bits >> 2) & 0x33333333U);
+    return static_cast<int>((((bits + (bits >> 4)) & 0x0F0F0F0FU) * 0x01010101U) >> 24);
+}
+
+// Where each of Lines (ascending, from 1) starts in Shown, as the loaders
+// count them (each up to a CR, an LF right after it belonging to it); a
+// line past the text starts at its end. One pass over the CRs, 64
+// bytes at a time, with no record of the lines between.
+void FindLineStarts(std::string_view shown, const std::vector<int>& lines, std::vector<std::size_t>& starts)
+{
+    starts.clear();
+    std::size_t next = 0;
+    while (next < lines.size() && lines[next] <= 1) {
+        starts.push_back(0);
+        ++next;
+    }
+    int ended = 0; // lines ended by a CR so far
+    for (std::size_t block = 0; block < shown.size() && next < lines.size(); block += 64) {
+        std::uint64_t crs = 0;
+        if (block + 64 <= shown.size()) {
+            for (std::size_t k = 0; k < 64; k += 16) {
+                Bytes16 v;
+                std::memcpy(&v, shown.data() + block + k, 16);
+                crs |= static_cast<std::uint64_t>(NonZeroPlaces(v == '\r')) << k;
+            }
+        } else {
+            for (std::size_t k = block; k < shown.size(); ++k)
+                crs |= static_cast<std::uint64_t>(shown[k] == '\r') << (k - block);
+        }
+        const int count = BitCount(static_cast<std::uint32_t>(crs)) + BitCount(static_cast<std::uint32_t>(crs >> 32));
+        if (ended + count + 1 < lines[next]) {
+            ended += count;
+            continue;
+        }
+        for (; crs != 0 && next < lines.size(); crs &= crs - 1) {
+            ++ended;
+            if (lines[next] != ended + 1) continue;
+            std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(crs)) + 1;
+            if (at < shown.size() && shown[at] == '\n') ++at;
+            starts.push_back(at);
+            ++next;
+        }
+    }
+    for (; next < lines.size(); ++next)
+        starts.push_back(shown.size());
+}
+
+// Where the line holding Place starts, for a place in Shown from Begin, the
+// start of a line, on.
+std::size_t LineStartOf(std::string_view shown, std::size_t begin, std::size_t place)
+{
+    const void* cr = memrchr(shown.data() + begin, '\r', place - begin);
+    if (cr == nullptr) return begin;
+    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - shown.data()) + 1;
+    if (at < shown.size() && shown[at] == '\n') ++at;
+    return at;
+}
+
+// The first place in Folded from Begin to End where Wanted is within what
+// the line buffer holds of its line, or npos. No plain word holds a CR, so
+// a match never spans two lines.
+std::size_t FindHeld(std::string_view folded, std::string_view shown, std::size_t begin, std::size_t end,
+                     std::string_view wanted)
+{
+    for (std::size_t from = begin; from < end;) {
+        const std::size_t found = FindPlain(folded.substr(from, end - from), wanted);
+        if (found == std::string_view::npos) return found;
+        const std::size_t place = from + found;
+        if (place + wanted.size() <= LineStartOf(shown, begin, place) + HeldLineLength) return place;
+        from = place + 1;
+    }
+    return std::string_view::npos;
+}
+
+// Calls Visit(first, end, before) for each stretch of file lines Article
+// puts into the line buffer, in order: lines First to End - 1, after Before
+// lines of it (665 lines in all at most, as the reader copies them).
+template <class Visit> void ForEachSpan(const ArticleEntry& article, Visit visit)
+{
+    int copied = 0;
+    const auto stretch = [&](int first, int last) {
+        const int count = std::min(last - first + 1, MostArticleLines - copied);
+        if (count <= 0) return;
+        visit(first, first + count, copied);
+        copied += count;
+    };
+    if (article.Kind == ArticleKind::Composite)
+        ForEachStretchRead(*article.Composite, stretch);
+    else
+        stretch(article.Range.First, article.Range.Last);
 }
 
 // Where a word is next found in an issue's folded text: the articles ask
@@ -167,9 +296,8 @@ class WordFinder {
     {
         From = from;
         Searched = true;
-        const void* found = memmem(Folded.data() + from, Folded.size() - from, Wanted.data(), Wanted.size());
-        Next = found == nullptr ? std::string_view::npos
-                                : static_cast<std::size_t>(static_cast<const char*>(found) - Folded.data());
+        const std::size_t found = FindPlain(Folded.substr(from), Wanted);
+        Next = found == std::string_view::npos ? found : from + found;
     }
 
     const SearchWord& Word;
@@ -195,20 +323,45 @@ void WriteJson(const SearchResult& result, std::ostream& out)
     out << "]\n";
 }
 
+// Number right-aligned in Width columns.
+void AppendPadded(std::string& out, int number, std::size_t width)
+{
+    char digits[16];
+    const std::size_t length =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    if (length < width) out.append(width - length, ' ');
+    out.append(digits, length);
+}
+
+// The whole table in one string and one write: the common words list
+// hundreds of articles.
 void WriteTable(const SearchResult& result, std::ostream& out)
 {
     if (result.Hits.empty()) return;
+    // A code page 437 title shows one column a byte.
     std::size_t titleWidth = 5;
     for (const SearchHit& hit : result.Hits)
-        titleWidth =
-            std::max(titleWidth, ShownWidth(Utf8FromCp437(ContentsOfIssue(hit.Issue).Entries[hit.Entry - 1].Title)));
-    out << "issue  entry  " << PadRight("title", titleWidth) << "   line  first matching line\n";
+        titleWidth = std::max(titleWidth, ContentsOfIssue(hit.Issue).Entries[hit.Entry - 1].Title.size());
+    std::string table;
+    table.reserve((titleWidth + 100) * (result.Hits.size() + 1));
+    table += "issue  entry  ";
+    table += PadRight("title", titleWidth);
+    table += "   line  first matching line\n";
     for (const SearchHit& hit : result.Hits) {
-        const IssueContents& issue = ContentsOfIssue(hit.Issue);
-        out << PadLeft(std::to_string(hit.Issue), 5) << "  " << PadLeft(std::to_string(hit.Entry), 5) << "  "
-            << PadRight(Utf8FromCp437(issue.Entries[hit.Entry - 1].Title), titleWidth) << "  "
-            << PadLeft(std::to_string(hit.Line), 5) << "  " << Utf8FromCp437(hit.Text) << "\n";
+        const std::string_view title = ContentsOfIssue(hit.Issue).Entries[hit.Entry - 1].Title;
+        AppendPadded(table, hit.Issue, 5);
+        table += "  ";
+        AppendPadded(table, hit.Entry, 5);
+        table += "  ";
+        table += Utf8FromCp437(title);
+        table.append(titleWidth - title.size(), ' ');
+        table += "  ";
+        AppendPadded(table, hit.Line, 5);
+        table += "  ";
+        table += Utf8FromCp437(hit.Text);
+        table += '\n';
     }
+    out.write(table.data(), static_cast<std::streamsize>(table.size()));
 }
 
 } // namespace
@@ -249,6 +402,11 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
     plainText.reserve(Room);
     std::vector<WordFinder> finders(words.begin(), words.end());
     std::vector<bool> found(words.size());
+    std::vector<std::string> plainWords;
+    for (const SearchWord& word : words)
+        plainWords.emplace_back(word.begin(), word.end());
+    std::vector<int> spanLines;
+    std::vector<std::size_t> spanStarts;
     for (int number = 1; number <= IssueCount; ++number) {
         const IssueContents& issue = ContentsOfIssue(number);
         if (!FilePresent(issue.FileName)) {
@@ -266,13 +424,73 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
         if (std::any_of(words.begin(), words.end(), [&](const SearchWord& word) {
                 if (!IsPlain(word)) return false;
                 const std::string wanted(word.begin(), word.end());
-                return memmem(plainText.data(), plainText.size(), wanted.data(), wanted.size()) == nullptr;
+                return FindPlain(plainText, wanted) == std::string_view::npos;
             }))
             continue;
-        SplitIssueText(issue, text);
-        for (WordFinder& finder : finders)
-            finder.Start(text, plainText);
+        const std::string_view shown =
+            std::string_view(text.Bytes).substr(0, std::min(text.Bytes.find('\x1A'), text.Bytes.size()));
+        // For plain words, a plain article is looked through as the one span of
+        // the file its lines are, from where its first line starts to where the
+        // line after its last one does: the file's other lines are never split.
+        const bool allPlain = std::all_of(words.begin(), words.end(), IsPlain);
+        if (allPlain) {
+            spanLines.clear();
+            for (const ArticleEntry& article : issue.Entries)
+                ForEachSpan(article, [&](int first, int end, int) {
+                    spanLines.push_back(first);
+                    spanLines.push_back(end);
+                });
+            std::sort(spanLines.begin(), spanLines.end());
+            spanLines.erase(std::unique(spanLines.begin(), spanLines.end()), spanLines.end());
+            FindLineStarts(shown, spanLines, spanStarts);
+        }
+        const auto startOf = [&](int line) {
+            return spanStarts[static_cast<std::size_t>(std::lower_bound(spanLines.begin(), spanLines.end(), line) -
+                                                       spanLines.begin())];
+        };
+        bool split = false;
         for (int entry = 1; entry <= static_cast<int>(issue.Entries.size()); ++entry) {
+            const ArticleEntry& article = issue.Entries[static_cast<std::size_t>(entry - 1)];
+            if (allPlain) {
+                // For each word the first line of the article holding it, where it starts, and where in it the word is.
+                int firstSlot = 0;
+                std::size_t firstBegin = 0, firstPlace = 0;
+                bool all = true;
+                for (const std::string& wanted : plainWords) {
+                    int slot = 0;
+                    ForEachSpan(article, [&](int first, int end, int before) {
+                        if (slot != 0) return;
+                        const std::size_t begin = startOf(first);
+                        const std::size_t place = FindHeld(plainText, shown, begin, startOf(end), wanted);
+                        if (place == std::string_view::npos) return;
+                        slot = before + 1 +
+                               static_cast<int>(std::count(shown.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                           shown.begin() + static_cast<std::ptrdiff_t>(place), '\r'));
+                        if (firstSlot == 0 || slot < firstSlot) {
+                            firstSlot = slot;
+                            firstBegin = begin;
+                            firstPlace = place;
+                        }
+                    });
+                    if (slot == 0) {
+                        all = false;
+                        break;
+                    }
+                }
+                if (!all) continue;
+                const std::size_t lineStart = LineStartOf(shown, firstBegin, firstPlace);
+                const std::size_t lineEnd = std::min(shown.find('\r', firstPlace), shown.size());
+                result.Hits.push_back(
+                    {number, entry, firstSlot,
+                     std::string(shown.substr(lineStart, std::min(lineEnd - lineStart, HeldLineLength)))});
+                continue;
+            }
+            if (!split) {
+                SplitIssueText(issue, text);
+                for (WordFinder& finder : finders)
+                    finder.Start(text, plainText);
+                split = true;
+            }
             std::fill(found.begin(), found.end(), false);
             std::size_t missing = words.size();
             int slot = 0, firstLine = 0, firstFileLine = 0;
