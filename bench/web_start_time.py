@@ -13,6 +13,8 @@ import statistics
 import sys
 import time
 
+# The modules are imported from the source tree, which stays as it is.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import browser_page  # noqa: E402
 

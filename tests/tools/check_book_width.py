@@ -17,6 +17,8 @@ import tempfile
 import zipfile
 
 here = os.path.dirname(os.path.abspath(__file__))
+# The modules are imported from the source tree, which stays as it is.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(here), "web"))
 
 MEASURE = """(() => {
