@@ -117,8 +117,14 @@ class Page:
     def wait_for(self, expression, seconds=20):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return
+            try:
+                if self.evaluate(expression):
+                    return
+            except BrowserError as error:
+                # A page that is still going to another (a followed link)
+                # has no document to ask yet: ask again.
+                if "navigated or closed" not in str(error) and "Cannot find context" not in str(error):
+                    raise
             time.sleep(0.01)
         raise BrowserError("gave up waiting for %s; console: %s" % (expression, self.console[-5:]))
 
