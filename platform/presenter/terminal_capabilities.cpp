@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <curses.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -18,6 +17,40 @@ int PutPaddedByte(int c)
 {
     PutByte(*PaddedOutput, static_cast<char>(c));
     return c;
+}
+
+// A terminal with flow control (xon) holds the sender back itself: its
+// delays are sent as nothing, unless one is marked as needed ($<5/>).
+bool FlowControlled = false;
+
+// The length of the delay ($<5>, $<2.5*/>) at Text, or 0 where none begins.
+std::size_t DelayLength(const char* text, bool& needed)
+{
+    if (text[0] != '$' || text[1] != '<') return 0;
+    std::size_t at = 2;
+    bool digits = false;
+    for (; (text[at] >= '0' && text[at] <= '9') || text[at] == '.'; ++at)
+        digits = digits || text[at] != '.';
+    for (; text[at] == '*' || text[at] == '/'; ++at)
+        needed = needed || text[at] == '/';
+    return digits && text[at] == '>' ? at + 1 : 0;
+}
+
+// Text without its delays, where none is needed; false (nothing sent) where one is.
+bool PutWithoutDelays(ByteOutput& out, const char* text)
+{
+    bool needed = false;
+    for (const char* c = text; *c != '\0'; ++c)
+        if (DelayLength(c, needed) > 0 && needed) return false;
+    for (const char* c = text; *c != '\0';) {
+        const std::size_t delay = DelayLength(c, needed);
+        if (delay > 0) {
+            c += delay;
+            continue;
+        }
+        PutByte(out, *c++);
+    }
+    return true;
 }
 
 // The palette's entries 16-255 are the same in every 256-colour terminal:
@@ -168,10 +201,11 @@ TerminalCapabilities ReadTerminalCapabilities(const char* name, const ColourWish
     caps.BackColourErase = tigetflag("bce") > 0;
     caps.AutoMargins = tigetflag("am") > 0;
     caps.EatsNewline = tigetflag("xenl") > 0;
+    FlowControlled = tigetflag("xon") > 0;
 
-    // Colours go out as direct colour settings, so curses' colour pairs are
-    // not needed; an entry without any (pairs absent) is one curses calls
-    // colourless, though.
+    // Colours go out as direct colour settings, so colour pairs are not
+    // used; an entry without any (pairs absent) is a colourless one by
+    // terminfo's own rule, though.
     const int colours = tigetnum("colors");
     const int pairs = tigetnum("pairs");
     const bool canSetColours = (caps.Foreground.Present && caps.Background.Present) ||
@@ -192,7 +226,7 @@ bool LoadTerminalCapabilities(const char* name, const ColourWishes& wishes, Term
 {
     TERMINAL* before = cur_term;
     int error = 0;
-    if (setupterm(name, STDOUT_FILENO, &error) != OK) {
+    if (setupterm(name, STDOUT_FILENO, &error) != 0) {
         set_curterm(before);
         return false;
     }
@@ -268,6 +302,7 @@ void PutBytes(ByteOutput& out, std::string_view bytes)
 void PutCapability(ByteOutput& out, const char* text)
 {
     if (text == nullptr) return;
+    if (FlowControlled && PutWithoutDelays(out, text)) return;
     ByteOutput* outer = PaddedOutput;
     PaddedOutput = &out;
     tputs(text, 1, PutPaddedByte);

@@ -1,7 +1,7 @@
 // What the terminal can do, as its terminfo entry says, and the sequences an
 // update sends over and over, expanded once: a plain value, all that the
-// update planner knows of the terminal. Built from the entry curses loaded,
-// or from any entry by name, without a curses screen.
+// update planner knows of the terminal. Built from the entry the reader
+// loaded, or from any entry by name.
 #pragma once
 
 #include "platform/pc/video_adapter.h"
@@ -107,12 +107,12 @@ struct TerminalCapabilities {
     PlacedSequences Placed; // for the origin last placed at
 };
 
-// The capabilities of the entry that is loaded now (by setupterm or newterm),
+// The capabilities of the entry that is loaded now (by setupterm),
 // named Name.
 TerminalCapabilities ReadTerminalCapabilities(const char* name, const ColourWishes& wishes);
 // Loads entry Name and reads it, for tests and tools: the entry stays the
 // current one, for the padding tputs works out from it, and the one loaded
-// before is deleted, so not while curses holds the terminal. False when the
+// before is deleted, so not while the reader holds the terminal. False when the
 // system does not know Name.
 bool LoadTerminalCapabilities(const char* name, const ColourWishes& wishes, TerminalCapabilities& capabilities);
 // Expands what depends on the page's origin.

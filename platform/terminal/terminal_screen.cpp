@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <curses.h>
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <poll.h>
@@ -26,26 +25,30 @@
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
-// The presenter's life on the terminal: ncursesw takes the terminal over,
-// reads its capabilities and gives it back; the page itself is sent as the
-// update planner works it out, in one write per update. Curses' own update
-// sent half as much again as a pager does for the viewer's line moves, and
-// ended every update with a full attribute reset.
+// The presenter's life on the terminal: its entry read through terminfo,
+// its modes set through termios, and the page sent as the update planner
+// works it out, in one write per update. Nothing more of a curses library
+// is needed, and its screens would cost more memory than the whole reader.
 namespace {
 
-SCREEN* Screen = nullptr;
+bool Taken = false; // the terminal is in the program's modes and screen
 TerminalCapabilities Caps;
 ShownTerminal Shown;
 bool TerminalPaletteWanted = false;
 bool ConsolePaletteLoaded = false;
-// The entry curses is started with: TERM's own, or the one its name begins with.
+// The entry the reader runs with: TERM's own, or the one its name begins with.
 std::array<char, 256> EntryName{};
 ColourWishes Wishes;
 
 bool ShowingSizeNotice = false;
 bool MouseReporting = false;
-bool CursesResumePending = false; // curses must take the terminal back first
+// The shell had its screen back for a stop: it is taken again at the next
+// update. A continue without that stop (a second SIGCONT) takes nothing, or
+// the alternate screen's saved cursor would be the page's hidden one.
+bool ScreenGiven = false;
+bool RetakePending = false;
 
 // Any motion, in the SGR form that has no limit on coordinates.
 constexpr std::string_view MouseReportsOn = "\x1b[?1003h\x1b[?1006h";
@@ -111,12 +114,7 @@ void WriteToTerminal(std::string_view bytes)
 std::array<char, 8192> Pending{};
 ByteOutput Out{Pending.data(), Pending.size(), 0, 0, WriteToTerminal};
 
-// The window's size, as the terminal reports it. Curses is told at most 25
-// rows of it and one column: it draws nothing of the page, and its own
-// three copies of the screen, 40 KiB each at 80x25, would grow with the
-// window (hundreds of megabytes at 3000x3000 cells). Its rows stay, as its
-// ending moves the cursor to its last one.
-constexpr int CursesColumns = 1;
+// The window's size, as the terminal reports it.
 int WindowRows = TextRows, WindowColumns = TextColumns;
 // The window as the planner sees it, with the page's place in it.
 TerminalWindow Window;
@@ -209,16 +207,14 @@ ColourWishes WishesFromEnvironment()
 
 // ---- Whole screen --------------------------------------------------------------
 
-// Curses would write these itself, on a descriptor that can block: they go
-// with the page's own bytes instead.
 void SendCursorVisibility(bool visible)
 {
     PutCapability(Out, TerminfoString(visible ? "cnorm" : "civis"));
     DrainOutput(Out);
 }
 
-// The terminal is curses' again: full scroll region, plain attributes.
-void HandBackToCurses()
+// Full scroll region, plain attributes: as a program that follows expects.
+void HandBack()
 {
     PlanHandBack(Shown, Caps, Window, Out);
     DrainOutput(Out);
@@ -226,7 +222,7 @@ void HandBackToCurses()
 
 void ShowSizeNotice()
 {
-    HandBackToCurses();
+    HandBack();
     PutCapability(Out, Caps.ClearAll.Get());
     const SizeNotice notice = SizeNoticeFor(WindowColumns, WindowRows);
     const int top = WindowRows > notice.Count ? (WindowRows - notice.Count) / 2 : 0;
@@ -245,7 +241,7 @@ void ShowSizeNotice()
 
 void PickUpTerminalSize()
 {
-    if (ReadWindowSize()) resizeterm(std::min(WindowRows, TextRows), CursesColumns);
+    ReadWindowSize();
     PlacePage();
 }
 
@@ -296,6 +292,46 @@ void SetShellModes()
     if (ShellModesKnown) tcsetattr(STDOUT_FILENO, TCSANOW, &ShellModes);
 }
 
+// Every byte as it comes, nothing echoed or translated: Ctrl-C, Ctrl-Z and
+// Ctrl-S are keys to the reader, and the page's line ends are its own.
+void SetProgramModes()
+{
+    if (!ShellModesKnown) return;
+    termios modes = ShellModes;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO);
+    // What was typed before a Ctrl-C is not thrown away.
+    modes.c_lflag |= NOFLSH;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+}
+
+// The alternate screen where there is one, with no mode left over from the
+// program before (insert mode, no wrapping, keypad transmit), cleared.
+void TakeScreen()
+{
+    PutCapability(Out, TerminfoString("smcup"));
+    PutCapability(Out, TerminfoString("sgr0"));
+    PutCapability(Out, TerminfoString("rmir"));
+    if (Caps.AutoMargins) PutCapability(Out, TerminfoString("smam"));
+    PutCapability(Out, TerminfoString("rmkx"));
+    PutCapability(Out, Caps.ClearAll.Get());
+    DrainOutput(Out);
+}
+
+// The shell's screen back, its cursor on the bottom line: where there is no
+// alternate screen, the prompt comes below what the page left.
+void GiveScreenForStop()
+{
+    PutCapability(Out, ExpandedText(Caps.CursorAddress, WindowRows - 1, 0));
+    PutCapability(Out, TerminfoString("rmcup"));
+    PutCapability(Out, TerminfoString("rmkx"));
+    DrainOutput(Out);
+    ScreenGiven = true;
+}
+
 // Only the size the reader asked for is undone: one the user chose since stays.
 void GiveBackSize()
 {
@@ -312,11 +348,12 @@ enum class EntryVerdict { Usable, Fallback, Unknown, CannotAddress, FallbackCann
 EntryVerdict JudgeEntry(const char* name, int& entryRows, int& entryColumns)
 {
     int setupError = 0;
-    if (setupterm(name, STDOUT_FILENO, &setupError) != OK) return EntryVerdict::Unknown;
+    if (setupterm(name, STDOUT_FILENO, &setupError) != 0) return EntryVerdict::Unknown;
     const bool placesCursor = TerminfoString("cup") != nullptr;
     entryRows = tigetnum("lines");
     entryColumns = tigetnum("cols");
-    del_curterm(cur_term);
+    // A usable entry stays the one the capabilities are read from.
+    if (!placesCursor) del_curterm(cur_term);
     return placesCursor ? EntryVerdict::Usable : EntryVerdict::CannotAddress;
 }
 
@@ -392,8 +429,8 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
                      : "TERM is empty, so the terminal's capabilities are unknown (try TERM=xterm-256color)";
         return TerminalOpenResult::Unusable;
     }
-    // The entry is judged before curses takes the terminal: even a terminal
-    // that is then refused would get a byte from curses on its way out.
+    // The entry is judged before the terminal is taken: one that is then
+    // refused gets not a byte.
     int entryRows = 0, entryColumns = 0;
     const EntryVerdict verdict = ChooseEntry(term, entryRows, entryColumns);
     if (verdict != EntryVerdict::Usable && verdict != EntryVerdict::Fallback) {
@@ -401,55 +438,28 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
         return TerminalOpenResult::Unusable;
     }
     if (verdict == EntryVerdict::Fallback) NoteFallback(term);
-    // The window's real size wins over LINES and COLUMNS left in the
-    // environment by another window; curses is given at most 25 rows of it.
     if (!ReadWindowSize()) {
         WindowRows = entryRows > 0 ? entryRows : TextRows;
         WindowColumns = entryColumns > 0 ? entryColumns : TextColumns;
     }
-    char rowCount[16], columnCount[16];
-    std::snprintf(rowCount, sizeof rowCount, "%d", std::min(WindowRows, TextRows));
-    std::snprintf(columnCount, sizeof columnCount, "%d", CursesColumns);
-    setenv("LINES", rowCount, 1);
-    setenv("COLUMNS", columnCount, 1);
-    use_env(TRUE);
     ShellModesKnown = tcgetattr(STDOUT_FILENO, &ShellModes) == 0;
-    Screen = newterm(EntryName.data(), stdout, stdin);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
-    if (Screen == nullptr) {
-        reason = RefusalFor(term, EntryVerdict::Unknown);
-        return TerminalOpenResult::Unusable;
-    }
-    if (TerminfoString("cup") == nullptr) {
-        endwin();
-        delscreen(Screen);
-        Screen = nullptr;
-        reason = RefusalFor(term, EntryVerdict::CannotAddress);
-        return TerminalOpenResult::Unusable;
-    }
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, FALSE);
-    intrflush(stdscr, FALSE);
+    SetProgramModes();
+    Taken = true;
     OpenQuickOut();
     Wishes = WishesFromEnvironment();
     Caps = ReadTerminalCapabilities(EntryName.data(), Wishes);
     PlacePage();
-    // Lets curses send what it set up, so that nothing of it follows the page.
-    refresh();
+    TakeScreen();
     LoadConsolePalette();
     AskToGrow();
-    // Curses set a scroll region for the size it was told, which may be less
-    // than the window's: the first update sets the whole window's.
+    // The first update sets the whole window's scroll region and pen.
     ForgetShownTerminal(Shown);
     return Caps.Colour ? TerminalOpenResult::Colour : TerminalOpenResult::Monochrome;
 }
 
 bool TerminalWantsColourQuestion()
 {
-    if (Screen == nullptr || !Caps.Colour || Wishes.TerminalPalette || Wishes.NoColour) return false;
+    if (!Taken || !Caps.Colour || Wishes.TerminalPalette || Wishes.NoColour) return false;
     if (Caps.Way == ColourWay::Direct || Caps.Way == ColourWay::ConsolePalette) return false;
     // tmux and GNU screen would pass the question on or garble it: what
     // they declare stands. TERM=linux keeps the sixteen colours.
@@ -463,7 +473,7 @@ void SendColourQuestion() { WriteToTerminal(ColourQuestion); }
 
 void TerminalColoursAnswered(bool direct, bool indexed)
 {
-    if (Screen == nullptr || (!direct && (!indexed || Caps.Way == ColourWay::Cube))) return;
+    if (!Taken || (!direct && (!indexed || Caps.Way == ColourWay::Cube))) return;
     ColourWishes answered = Wishes;
     answered.DirectColour = direct;
     answered.IndexedColour = indexed;
@@ -486,13 +496,10 @@ bool TerminalGrowthPending()
 
 void PresentTerminalScreen()
 {
-    if (Screen == nullptr) return;
-    if (CursesResumePending) {
-        // Curses takes the terminal back (alternate screen, modes) on its next update.
-        CursesResumePending = false;
-        erase();
-        clearok(curscr, TRUE);
-        refresh();
+    if (!Taken) return;
+    if (RetakePending) {
+        RetakePending = false;
+        TakeScreen();
         LoadConsolePalette();
         ForgetShownTerminal(Shown);
     }
@@ -501,7 +508,6 @@ void PresentTerminalScreen()
         return;
     }
     if (ShowingSizeNotice) {
-        erase();
         ShowingSizeNotice = false;
         Shown.Valid = false;
     }
@@ -527,44 +533,44 @@ void PresentTerminalScreen()
 
 void TerminalScreenResized()
 {
-    if (Screen == nullptr) return;
+    if (!Taken) return;
     PickUpTerminalSize();
     if (SizeRequested && WindowColumns == SizeAsked.Columns && WindowRows == SizeAsked.Rows) WindowGrown = true;
-    clearok(curscr, TRUE);
     ShowingSizeNotice = false;
     ForgetShownTerminal(Shown);
 }
 
 void SuspendTerminalScreen()
 {
-    if (Screen == nullptr) return;
+    if (!Taken) return;
     SetTerminalMouseReporting(false);
-    HandBackToCurses();
+    HandBack();
     SendCursorVisibility(true);
     RestoreConsolePalette();
-    endwin();
+    GiveScreenForStop();
+    SetShellModes();
 }
 
 void ResumeTerminalScreen()
 {
-    if (Screen == nullptr) return;
-    reset_prog_mode();
+    if (!Taken) return;
+    SetProgramModes();
     PickUpTerminalSize();
-    CursesResumePending = true;
+    if (std::exchange(ScreenGiven, false)) RetakePending = true;
     ShowingSizeNotice = false;
     ForgetShownTerminal(Shown);
 }
 
 void CloseTerminalScreen(CursorAtClose cursor)
 {
-    if (Screen == nullptr) return;
+    if (!Taken) return;
     SetTerminalMouseReporting(false);
     // The last page reaches the terminal first: where there is no alternate
     // screen to leave, it is what stays on the screen.
     PresentTerminalScreen();
     const bool pageShown = !ShowingSizeNotice;
     const VideoState& video = CurrentVideoState();
-    HandBackToCurses();
+    HandBack();
     // The shell goes on at the page's cursor, or on the line below the page
     // (below the notice: the last line), scrolling to make one.
     if (pageShown && cursor == CursorAtClose::PageCursor) {
@@ -577,8 +583,7 @@ void CloseTerminalScreen(CursorAtClose cursor)
         PutCapability(Out, ExpandedText(Caps.CursorAddress, WindowRows - 1, 0));
         PutCapability(Out, "\r\n");
     }
-    // What curses' own ending sends, but its move to the bottom line, which
-    // would put the shell's prompt over the page.
+    // Colours, cursor, keypad and screen as a program leaves them.
     PutCapability(Out, TerminfoString("op"));
     PutCapability(Out, TerminfoString("cnorm"));
     PutCapability(Out, TerminfoString("rmkx"));
@@ -587,15 +592,14 @@ void CloseTerminalScreen(CursorAtClose cursor)
     RestoreConsolePalette();
     GiveBackSize();
     SetShellModes();
-    delscreen(Screen);
-    Screen = nullptr;
+    Taken = false;
     if (QuickOut >= 0) close(QuickOut);
     QuickOut = -1;
 }
 
 void AbandonTerminalScreen()
 {
-    if (Screen == nullptr) return;
+    if (!Taken) return;
     // What fits goes: the modes off, the main screen back; the rest of a page
     // the terminal never took stays untaken.
     std::array<char, 512> restore{};
@@ -611,10 +615,10 @@ void AbandonTerminalScreen()
         [[maybe_unused]] const ssize_t sent = write(QuickOut, restore.data(), out.Length);
     }
     SetShellModes();
-    Screen = nullptr;
+    Taken = false;
 }
 
-bool TerminalShowsSizeNotice() { return Screen != nullptr && !LargeEnough(); }
+bool TerminalShowsSizeNotice() { return Taken && !LargeEnough(); }
 
 void TerminalPageOrigin(int& row, int& column)
 {
@@ -624,17 +628,17 @@ void TerminalPageOrigin(int& row, int& column)
 
 void RingTerminalBell()
 {
-    if (Screen == nullptr) return;
+    if (!Taken) return;
     const char* bellText = TerminfoString("bel");
     PutCapability(Out, bellText != nullptr ? bellText : "\a");
     DrainOutput(Out);
 }
 
-bool TerminalReportsMouse() { return Screen != nullptr && TerminfoString("kmous") != nullptr; }
+bool TerminalReportsMouse() { return Taken && TerminfoString("kmous") != nullptr; }
 
 void SetTerminalMouseReporting(bool on)
 {
-    if (Screen == nullptr || on == MouseReporting) return;
+    if (!Taken || on == MouseReporting) return;
     WriteToTerminal(on ? MouseReportsOn : MouseReportsOff);
     MouseReporting = on;
 }

@@ -33,8 +33,8 @@ namespace Pty {
 
 namespace {
 
-// The sequences that switch back to the main screen; curses' rmcup for
-// xterm uses the first.
+// The sequences that switch back to the main screen; xterm's rmcup
+// uses the first.
 constexpr std::array<std::string_view, 3> LeaveAltScreen = {
     "\x1b[?1049l",
     "\x1b[?1047l",

@@ -109,7 +109,7 @@ struct LaunchOptions {
     // colour (SGR 1 and 30-37). Output() keeps what the program sent.
     std::vector<std::pair<std::string, std::string>> Environment;
     // Removed from the child's environment. LINES and COLUMNS are always
-    // removed: curses would believe them over the pty's size.
+    // removed: terminfo would believe them over the pty's size.
     std::vector<std::string> UnsetEnvironment;
     int Columns = 80;
     int Rows = 25;

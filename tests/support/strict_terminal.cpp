@@ -2,7 +2,6 @@
 
 #include "platform/charsets/utf8.h"
 
-#include <curses.h>
 #include <term.h>
 
 #include <algorithm>
@@ -607,7 +606,7 @@ void Perform(Model& m, const Sequence& s, std::string_view raw)
 
 // ---- The entry's capabilities --------------------------------------------------
 
-// Every capability the presenter or curses may send, with parameters to expand it by.
+// Every capability the presenter may send, with parameters to expand it by.
 struct Capability {
     const char* Name;
     std::array<int, 4> Parameters;
@@ -671,7 +670,7 @@ bool QuirksOf(const char* name, Quirks& quirks, std::string& error)
     quirks.Name = name;
     TERMINAL* const before = cur_term;
     int status = 0;
-    if (setupterm(name, -1, &status) != OK) {
+    if (setupterm(name, -1, &status) != 0) {
         set_curterm(before);
         error = std::string("no terminfo entry for ") + name;
         return false;

@@ -83,7 +83,7 @@ struct Quirks {
     std::set<std::string> Declared;
 };
 
-// The entry's quirks, through setupterm on Name alone (no curses screen).
+// The entry's quirks, through setupterm on Name alone.
 // False, with Error saying why, when the entry is unknown.
 bool QuirksOf(const char* name, Quirks& quirks, std::string& error);
 
