@@ -15,6 +15,11 @@ if(EMSCRIPTEN)
   set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 endif()
 add_compile_options(-Wall -Wextra -Wshadow -Wconversion)
+# One section a function and an object, so that a link can leave out what
+# nothing uses (the reader's --gc-sections).
+if(NOT EMSCRIPTEN)
+  add_compile_options(-ffunction-sections -fdata-sections)
+endif()
 # Clang's -Wconversion takes in sign conversions, which GCC's leaves out: the
 # same warnings from both compilers.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -159,7 +159,7 @@ HostMachine HostStart(const HostOptions&) { return {DisplayAdapter::Vga, false};
 // Nobody watches a batch run, so there is nothing to bring up to date.
 void HostBusy() {}
 
-bool HostBlockingCall(void (*call)(void*), void* context, std::size_t)
+bool HostBlockingCall(void (*call)(void*), void* context, std::size_t, std::size_t)
 {
     call(context);
     return true;

@@ -154,7 +154,7 @@ void HostBusy()
 }
 
 // The scripted disk is slowed by its hook, on the virtual clock, before the call.
-bool HostBlockingCall(void (*call)(void*), void* context, std::size_t)
+bool HostBlockingCall(void (*call)(void*), void* context, std::size_t, std::size_t)
 {
     call(context);
     return true;

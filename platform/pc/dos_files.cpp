@@ -113,17 +113,9 @@ const char* NotAFile(const struct stat& info)
 // The system calls that may wait on the disk, each with all it needs and
 // gives in one value, for HostBlockingCall: they may run in a process of
 // their own, and touch nothing else.
-struct ReadCall {
-    int Descriptor = -1;
-    std::size_t Size = 0;
-    ssize_t Got = 0;
-    int Error = 0;
-    std::array<std::uint8_t, TextFileBufferSize> Bytes{};
-};
-
 void ReadOnce(void* context)
 {
-    auto& call = *static_cast<ReadCall*>(context);
+    auto& call = *static_cast<TextFileRead*>(context);
     call.Got = read(call.Descriptor, call.Bytes.data(), std::min(call.Size, call.Bytes.size()));
     call.Error = call.Got < 0 ? errno : 0;
 }
@@ -215,23 +207,23 @@ bool Refill(TextFile& file)
         const std::int64_t started = HostNowMs();
         ssize_t got = 0;
         if (file.Descriptor != MemoryDescriptor) {
-            static ReadCall call; // as large as the buffer: not on the stack
+            TextFileRead& call = file.Read;
             call.Descriptor = file.Descriptor;
             call.Size = file.ReadSize;
-            if (!HostBlockingCall(ReadOnce, &call, sizeof call)) {
+            // Only what this read may get comes back.
+            if (!HostBlockingCall(ReadOnce, &call, TextFileReadAsked + call.Size, TextFileReadAsked)) {
                 call.Got = -1;
                 call.Error = EIO;
             }
             got = call.Got;
-            if (got > 0) std::memcpy(file.Buffer.data(), call.Bytes.data(), static_cast<std::size_t>(got));
             errno = call.Error;
         } else {
-            got = ReadFromMemory(file, file.Buffer.data(), file.ReadSize);
+            got = ReadFromMemory(file, file.Read.Bytes.data(), file.ReadSize);
         }
         const bool quick = HostNowMs() == started;
-        file.ReadSize = quick
-                            ? static_cast<std::uint16_t>(std::min<std::size_t>(2u * file.ReadSize, file.Buffer.size()))
-                            : TextFileFirstRead;
+        file.ReadSize =
+            quick ? static_cast<std::uint16_t>(std::min<std::size_t>(2u * file.ReadSize, file.Read.Bytes.size()))
+                  : TextFileFirstRead;
         if (got > 0) {
             file.BufferPos = 0;
             file.BufferLength = static_cast<std::uint16_t>(got);
@@ -325,7 +317,7 @@ void ReadTextLine(TextFile& file, char* text, std::uint8_t& length, std::size_t 
             file.TextEnded = true;
             return;
         }
-        const std::uint8_t* start = file.Buffer.data() + file.BufferPos;
+        const std::uint8_t* start = file.Read.Bytes.data() + file.BufferPos;
         const std::size_t available = static_cast<std::size_t>(file.BufferLength - file.BufferPos);
         const auto* lineEnd = static_cast<const std::uint8_t*>(std::memchr(start, CarriageReturn, available));
         std::size_t span = lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - start) : available;
@@ -346,7 +338,7 @@ void ReadTextLine(TextFile& file, char* text, std::uint8_t& length, std::size_t 
                 file.TextEnded = true;
                 return;
             }
-            if (file.Buffer[file.BufferPos] == LineFeed) ++file.BufferPos;
+            if (file.Read.Bytes[file.BufferPos] == LineFeed) ++file.BufferPos;
             return;
         }
     }

@@ -6,8 +6,10 @@
 #include "platform/pc/fixed_string.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <sys/types.h>
 
 // 0 when the last FindFirstEntry found an entry, else the DOS error number.
 extern std::uint8_t SearchResult;
@@ -24,6 +26,19 @@ constexpr std::size_t TextFileBufferSize = 32 * 1024;
 constexpr std::uint16_t TextFileFirstRead = 4 * 1024;
 static_assert(TextFileBufferSize <= 0xFFFF);
 
+// A read of a text file as one value, its bytes with it: it may be made in
+// a process of its own (see HostBlockingCall), and what it got then comes
+// back straight into the file's buffer.
+struct TextFileRead {
+    int Descriptor = -1;
+    std::size_t Size = 0;
+    ssize_t Got = 0;
+    int Error = 0;
+    std::array<std::uint8_t, TextFileBufferSize> Bytes{};
+};
+// What a read is given; the rest is what it gives back.
+constexpr std::size_t TextFileReadAsked = offsetof(TextFileRead, Bytes);
+
 // A text file variable. Lines end at CR, with an optional LF after it; a
 // bare LF is text. Ctrl-Z or the end of the file ends the text: every read
 // after that gives an empty line, without error.
@@ -36,7 +51,7 @@ struct TextFile {
     std::uint16_t BufferLength = 0;
     std::uint16_t ReadSize = TextFileFirstRead; // of the next read
     std::size_t MemoryOffset = 0;               // where the next read starts, for a file in memory
-    std::array<std::uint8_t, TextFileBufferSize> Buffer{};
+    TextFileRead Read;                          // its Bytes are the buffer
 };
 
 void BindTextFile(TextFile& file, std::string_view name);

@@ -73,9 +73,11 @@ constexpr std::int64_t BusyShowMs = 100;
 // date as HostBusy does and the ways out act meanwhile, however long a single
 // call takes. Context is one plain value of Size bytes, with no pointer out
 // of it, and Call touches nothing else: it may run on a copy, in a process of
-// its own, whose descriptors are its own. Returns when Call has: true, or
-// false when it could not be made (the helper that makes it is gone).
-bool HostBlockingCall(void (*call)(void* context), void* context, std::size_t size);
+// its own, whose descriptors are its own. Call reads only the first Asked
+// bytes (all by default); the rest is what it gives back. Returns when Call
+// has: true, or false when it could not be made (the helper that makes it is
+// gone).
+bool HostBlockingCall(void (*call)(void* context), void* context, std::size_t size, std::size_t asked = SIZE_MAX);
 
 // Milliseconds on a monotonic clock.
 std::int64_t HostNowMs();

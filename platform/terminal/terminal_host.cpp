@@ -470,7 +470,7 @@ void HostBusy()
     LastWaitEnd = now;
 }
 
-bool HostBlockingCall(void (*call)(void*), void* context, std::size_t size)
+bool HostBlockingCall(void (*call)(void*), void* context, std::size_t size, std::size_t asked)
 {
     if (SignalDescriptor < 0 || size > SharedContextSize || (!StartHelper() && Helper < 0)) {
         call(context);
@@ -478,7 +478,7 @@ bool HostBlockingCall(void (*call)(void*), void* context, std::size_t size)
     }
     // The descriptors are the helper's: once it is gone, no call can be made.
     if (HelperSocket < 0) return false;
-    std::memcpy(SharedContext, context, size);
+    std::memcpy(SharedContext, context, std::min(size, asked));
     const BlockingJob job{call};
     if (write(HelperSocket, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) return LoseHelper();
     // The program waits here as in a key wait: keys go to the queue, the

@@ -175,7 +175,7 @@ void HostBusy()
 }
 
 // The browser's files are in memory: no call waits for long.
-bool HostBlockingCall(void (*call)(void*), void* context, std::size_t)
+bool HostBlockingCall(void (*call)(void*), void* context, std::size_t, std::size_t)
 {
     call(context);
     return true;
