@@ -11,10 +11,12 @@ namespace {
 
 VideoState Video{DisplayAdapter::Vga, 3, 0, 0, 6, 7};
 
-std::array<std::uint8_t, SegmentSize> ColourText{};
-std::array<std::uint8_t, SegmentSize> MonoText{};
-std::array<std::uint8_t, SegmentSize> VectorTable{};
-std::array<std::uint8_t, SegmentSize> Scratch{};
+// On page boundaries: a text page (4,000 bytes) then costs one page of
+// memory, not two.
+alignas(4096) std::array<std::uint8_t, SegmentSize> ColourText{};
+alignas(4096) std::array<std::uint8_t, SegmentSize> MonoText{};
+alignas(4096) std::array<std::uint8_t, SegmentSize> VectorTable{};
+alignas(4096) std::array<std::uint8_t, SegmentSize> Scratch{};
 
 // The status port's retrace bits change with every read, so a retrace wait
 // always ends after a read or two.

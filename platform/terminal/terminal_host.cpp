@@ -95,9 +95,11 @@ bool HelperFailed = false;
     std::exit(1);
 }
 
+// Only the character set is the locale's: the reader's texts are its own,
+// and the other categories would each cost their pages.
 void EnsureUtf8Locale()
 {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return;
     // The glyphs need UTF-8; most terminals speak it whatever the locale says.
@@ -400,6 +402,9 @@ HostMachine HostStart(const HostOptions& options)
     sigprocmask(SIG_BLOCK, &HandledSignals, nullptr);
     SignalDescriptor = signalfd(-1, &HandledSignals, SFD_NONBLOCK | SFD_CLOEXEC);
     if (SignalDescriptor < 0) Refuse("cannot watch for signals");
+    // While the process is small: every page it holds then and writes later
+    // is one the helper keeps a copy of.
+    StartHelper();
 
     UseTerminalPalette(options.TerminalPalette);
     std::string_view reason;
