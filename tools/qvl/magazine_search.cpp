@@ -1,10 +1,10 @@
 #include "tools/qvl/magazine_search.h"
 
-#include "app/feedback.h"
 #include "app/issues/all_issues.h"
 #include "platform/charsets/cp437.h"
 #include "platform/charsets/utf8.h"
 #include "tools/qvl/article_text.h"
+#include "tools/qvl/issue_files.h"
 #include "tools/qvl/text_output.h"
 
 #include <algorithm>
@@ -453,12 +453,13 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
     std::vector<std::size_t> spanStarts;
     for (int number = 1; number <= IssueCount; ++number) {
         const IssueContents& issue = ContentsOfIssue(number);
-        if (!FilePresent(issue.FileName)) {
+        const std::optional<std::string> name = PresentFileName(issue);
+        if (!name) {
             result.AbsentIssues.push_back(number);
             continue;
         }
         try {
-            ReadIssueText(issue, text, false);
+            ReadIssueText(issue, *name, text, false);
         } catch (const CommandFailure& failure) {
             result.Problems.push_back(failure.Message);
             continue;
