@@ -288,7 +288,7 @@ void FindFirstEntry(std::string_view name, std::uint8_t)
 void BindTextFile(TextFile& file, std::string_view name)
 {
     if (file.Descriptor >= 0 && file.Descriptor != MemoryDescriptor) CloseDescriptor(file.Descriptor);
-    file = TextFile{};
+    static_cast<TextFileState&>(file) = TextFileState{};
     file.Name.Assign(name);
 }
 

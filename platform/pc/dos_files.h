@@ -24,10 +24,9 @@ constexpr std::size_t TextFileBufferSize = 32 * 1024;
 constexpr std::uint16_t TextFileFirstRead = 4 * 1024;
 static_assert(TextFileBufferSize <= 0xFFFF);
 
-// A text file variable. Lines end at CR, with an optional LF after it; a
-// bare LF is text. Ctrl-Z or the end of the file ends the text: every read
-// after that gives an empty line, without error.
-struct TextFile {
+// What a text file variable knows but its buffer, whose bytes count only up
+// to BufferLength: a bind resets this much and leaves the 32 KiB alone.
+struct TextFileState {
     String255 Name;
     int Descriptor = -1;
     bool TextEnded = false;
@@ -36,6 +35,12 @@ struct TextFile {
     std::uint16_t BufferLength = 0;
     std::uint16_t ReadSize = TextFileFirstRead; // of the next read
     std::size_t MemoryOffset = 0;               // where the next read starts, for a file in memory
+};
+
+// A text file variable. Lines end at CR, with an optional LF after it; a
+// bare LF is text. Ctrl-Z or the end of the file ends the text: every read
+// after that gives an empty line, without error.
+struct TextFile : TextFileState {
     std::array<std::uint8_t, TextFileBufferSize> Buffer{};
 };
 
