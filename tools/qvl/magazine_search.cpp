@@ -5,6 +5,7 @@
 #include "platform/charsets/utf8.h"
 #include "tools/qvl/article_text.h"
 #include "tools/qvl/issue_files.h"
+#include "tools/qvl/standard_output.h"
 #include "tools/qvl/text_output.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <optional>
 
 namespace {
@@ -357,22 +357,8 @@ class WordFinder {
     bool Searched = false;
 };
 
-void WriteJson(const SearchResult& result, std::ostream& out)
-{
-    out << "[\n";
-    for (std::size_t i = 0; i < result.Hits.size(); ++i) {
-        const SearchHit& hit = result.Hits[i];
-        const IssueContents& issue = ContentsOfIssue(hit.Issue);
-        out << "  {\"issue\": " << hit.Issue << ", \"entry\": " << hit.Entry
-            << ", \"title\": " << JsonQuoted(Utf8FromCp437(issue.Entries[hit.Entry - 1].Title))
-            << ", \"line\": " << hit.Line << ", \"text\": " << JsonQuoted(Utf8FromCp437(hit.Text)) << "}"
-            << (i + 1 < result.Hits.size() ? "," : "") << "\n";
-    }
-    out << "]\n";
-}
-
 // Number right-aligned in Width columns.
-void AppendPadded(std::string& out, int number, std::size_t width)
+void AppendPadded(std::string& out, int number, std::size_t width = 0)
 {
     char digits[16];
     const std::size_t length =
@@ -381,11 +367,32 @@ void AppendPadded(std::string& out, int number, std::size_t width)
     out.append(digits, length);
 }
 
-// The whole table in one string and one write: the common words list
-// hundreds of articles.
-void WriteTable(const SearchResult& result, std::ostream& out)
+std::string JsonText(const SearchResult& result)
 {
-    if (result.Hits.empty()) return;
+    std::string json = "[\n";
+    for (std::size_t i = 0; i < result.Hits.size(); ++i) {
+        const SearchHit& hit = result.Hits[i];
+        const IssueContents& issue = ContentsOfIssue(hit.Issue);
+        json += "  {\"issue\": ";
+        AppendPadded(json, hit.Issue);
+        json += ", \"entry\": ";
+        AppendPadded(json, hit.Entry);
+        json += ", \"title\": ";
+        json += JsonQuoted(Utf8FromCp437(issue.Entries[hit.Entry - 1].Title));
+        json += ", \"line\": ";
+        AppendPadded(json, hit.Line);
+        json += ", \"text\": ";
+        json += JsonQuoted(Utf8FromCp437(hit.Text));
+        json += i + 1 < result.Hits.size() ? "},\n" : "}\n";
+    }
+    return json + "]\n";
+}
+
+// The whole table in one string, written at once: the common words list
+// hundreds of articles.
+std::string TableText(const SearchResult& result)
+{
+    if (result.Hits.empty()) return {};
     // A code page 437 title shows one column a byte.
     std::size_t titleWidth = 5;
     for (const SearchHit& hit : result.Hits)
@@ -409,7 +416,7 @@ void WriteTable(const SearchResult& result, std::ostream& out)
         table += Utf8FromCp437(hit.Text);
         table += '\n';
     }
-    out.write(table.data(), static_cast<std::streamsize>(table.size()));
+    return table;
 }
 
 } // namespace
@@ -558,7 +565,7 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
     return result;
 }
 
-int SearchCommand(const ParsedArguments& arguments, std::ostream& out)
+int SearchCommand(const ParsedArguments& arguments)
 {
     std::vector<SearchWord> words;
     for (const std::string& operand : arguments.Operands)
@@ -567,17 +574,13 @@ int SearchCommand(const ParsedArguments& arguments, std::ostream& out)
 
     if (static_cast<int>(result.AbsentIssues.size()) == IssueCount)
         throw CommandFailure{"no issue files here (QVL-01.ASC, QVL-02.TXT ... QVL-14.TXT, in any case)"};
-    if (arguments.Has("--json"))
-        WriteJson(result, out);
-    else
-        WriteTable(result, out);
-    out.flush();
+    WriteOutput(arguments.Has("--json") ? JsonText(result) : TableText(result));
     if (!result.AbsentIssues.empty())
-        std::cerr << "qvl: searched " << IssueCount - result.AbsentIssues.size() << " of " << IssueCount
-                  << " issues; no file for " << (result.AbsentIssues.size() == 1 ? "issue " : "issues ")
-                  << NumberList(result.AbsentIssues) << "\n";
+        WriteError("qvl: searched " + std::to_string(IssueCount - result.AbsentIssues.size()) + " of " +
+                   std::to_string(IssueCount) + " issues; no file for " +
+                   (result.AbsentIssues.size() == 1 ? "issue " : "issues ") + NumberList(result.AbsentIssues) + "\n");
     for (const std::string& problem : result.Problems)
-        std::cerr << "qvl: " << problem << "\n";
+        WriteError("qvl: " + problem + "\n");
     if (!result.Problems.empty()) return 2;
     return result.Hits.empty() ? 1 : 0;
 }
