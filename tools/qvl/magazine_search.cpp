@@ -217,6 +217,23 @@ int CrsIn256(const char* bytes)
     return static_cast<int>((halves[0] * EveryByte) >> 56) + static_cast<int>((halves[1] * EveryByte) >> 56);
 }
 
+// The CRs in Text: 256 bytes at a time, then 16, then one.
+int CountCrs(std::string_view text)
+{
+    int count = 0;
+    std::size_t i = 0;
+    for (; i + 256 <= text.size(); i += 256)
+        count += CrsIn256(text.data() + i);
+    for (; i + 16 <= text.size(); i += 16) {
+        Bytes16 v;
+        std::memcpy(&v, text.data() + i, 16);
+        count += BitCount(NonZeroPlaces(v == '\r'));
+    }
+    for (; i < text.size(); ++i)
+        count += text[i] == '\r' ? 1 : 0;
+    return count;
+}
+
 // Where each of Lines (ascending, from 1) starts in Shown, as the loaders
 // count them (each up to a CR, an LF right after it belonging to it); a
 // line past the text starts at its end. One pass over the CRs, 256 bytes
@@ -514,9 +531,7 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
                         const std::size_t begin = startOf(first);
                         const std::size_t place = FindHeld(shown, begin, startOf(end), wanted);
                         if (place == std::string_view::npos) return;
-                        slot = before + 1 +
-                               static_cast<int>(std::count(shown.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                           shown.begin() + static_cast<std::ptrdiff_t>(place), '\r'));
+                        slot = before + 1 + CountCrs(shown.substr(begin, place - begin));
                         if (firstSlot == 0 || slot < firstSlot) {
                             firstSlot = slot;
                             firstBegin = begin;
