@@ -47,10 +47,18 @@ constexpr CasePair GreekCapitals[] = {
 };
 // clang-format on
 
+// The tables are looked through only from their first letter on: every
+// search builds its code tables at its start.
+static_assert(std::all_of(std::begin(AccentedLetters), std::end(AccentedLetters),
+                          [](const AccentedLetter& letter) { return letter.Letter >= U'à'; }));
+static_assert(std::all_of(std::begin(GreekCapitals), std::end(GreekCapitals),
+                          [](const CasePair& pair) { return pair.Capital >= U'Γ'; }));
+
 char32_t LowerCase(char32_t c)
 {
     if (c >= U'A' && c <= U'Z') return c + 0x20;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    if (c < U'Γ') return c;
     for (const CasePair& pair : GreekCapitals)
         if (pair.Capital == c) return pair.Small;
     return c;
@@ -58,6 +66,7 @@ char32_t LowerCase(char32_t c)
 
 char32_t BaseLetter(char32_t small)
 {
+    if (small < U'à') return small;
     for (const AccentedLetter& letter : AccentedLetters)
         if (letter.Letter == small) return static_cast<char32_t>(letter.Base);
     return small;
@@ -475,6 +484,7 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
         plainWords.emplace_back(word.begin(), word.end());
     std::vector<int> spanLines;
     std::vector<std::size_t> spanStarts;
+    std::vector<std::size_t> startByLine; // where each span line starts, by its number; the others unset
     for (int number = 1; number <= IssueCount; ++number) {
         const IssueContents& issue = ContentsOfIssue(number);
         const std::optional<std::string> name = PresentFileName(issue);
@@ -511,11 +521,12 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
             std::sort(spanLines.begin(), spanLines.end());
             spanLines.erase(std::unique(spanLines.begin(), spanLines.end()), spanLines.end());
             FindLineStarts(shown, spanLines, spanStarts);
+            if (!spanLines.empty() && startByLine.size() <= static_cast<std::size_t>(spanLines.back()))
+                startByLine.resize(static_cast<std::size_t>(spanLines.back()) + 1);
+            for (std::size_t i = 0; i < spanLines.size(); ++i)
+                startByLine[static_cast<std::size_t>(spanLines[i])] = spanStarts[i];
         }
-        const auto startOf = [&](int line) {
-            return spanStarts[static_cast<std::size_t>(std::lower_bound(spanLines.begin(), spanLines.end(), line) -
-                                                       spanLines.begin())];
-        };
+        const auto startOf = [&](int line) { return startByLine[static_cast<std::size_t>(line)]; };
         bool split = false;
         for (int entry = 1; entry <= static_cast<int>(issue.Entries.size()); ++entry) {
             const ArticleEntry& article = issue.Entries[static_cast<std::size_t>(entry - 1)];
