@@ -114,13 +114,16 @@ std::string Utf8FromCp437(std::string_view cp437)
 {
     std::string text;
     text.reserve(cp437.size() + cp437.size() / 2);
-    for (char byte : cp437) {
-        const auto code = static_cast<std::uint8_t>(byte);
-        // Printable ASCII is its own glyph, and by far the most of any text.
-        if (code >= 0x20 && code < 0x7F)
-            text += byte;
-        else
-            AppendUtf8(text, Cp437ToUnicode(code));
+    const auto printable = [](char byte) { return byte >= 0x20 && byte < 0x7F; };
+    for (std::size_t at = 0; at < cp437.size();) {
+        // Printable ASCII is its own glyph, and by far the most of any text: each run goes in at once.
+        std::size_t end = at;
+        while (end < cp437.size() && printable(cp437[end]))
+            ++end;
+        text.append(cp437.data() + at, end - at);
+        if (end == cp437.size()) break;
+        AppendUtf8(text, Cp437ToUnicode(static_cast<std::uint8_t>(cp437[end])));
+        at = end + 1;
     }
     return text;
 }

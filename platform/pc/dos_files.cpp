@@ -48,8 +48,9 @@ ssize_t ReadFromMemory(TextFile& file, std::uint8_t* buffer, std::size_t size)
 
 // The name of the directory entry that matches Name without regard to case,
 // or false. An exact match wins, so a directory with both QVL-02.TXT and
-// qvl-02.txt still opens the one asked for.
-bool ResolveName(std::string_view name, String255& found)
+// qvl-02.txt still opens the one asked for; ExactInfo then tells what that
+// entry itself is (a link not followed), when it is given.
+bool ResolveName(std::string_view name, String255& found, struct stat* exactInfo = nullptr)
 {
     String255 exact(name);
     char path[256];
@@ -61,6 +62,7 @@ bool ResolveName(std::string_view name, String255& found)
     struct stat info;
     if (lstat(path, &info) == 0) {
         found = exact;
+        if (exactInfo != nullptr) *exactInfo = info;
         return true;
     }
     if (name.find('/') != std::string_view::npos) return false;
@@ -154,10 +156,12 @@ void OpenOnce(void* context)
 {
     auto& call = *static_cast<OpenCall*>(context);
     String255 actual;
-    if (!ResolveName(call.Name.View(), actual)) actual = call.Name;
+    struct stat exact {};
+    if (!ResolveName(call.Name.View(), actual, &exact)) actual = call.Name;
     char path[256];
     NameToPath(actual, path);
-    if (stat(path, &call.Info) == 0 && !S_ISREG(call.Info.st_mode)) {
+    // An entry that is itself a regular file needs no second look; a link is followed.
+    if (!S_ISREG(exact.st_mode) && stat(path, &call.Info) == 0 && !S_ISREG(call.Info.st_mode)) {
         call.Outcome = OpenOutcome::NotAFile;
         return;
     }
@@ -172,7 +176,8 @@ void OpenOnce(void* context)
         call.Outcome = OpenOutcome::NotAFile;
         return;
     }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    // Blocking again: the open set no other flag that F_SETFL changes.
+    fcntl(descriptor, F_SETFL, 0);
     call.Descriptor = descriptor;
     call.Outcome = OpenOutcome::Opened;
 }
@@ -275,7 +280,7 @@ void FindFirstEntry(std::string_view name, std::uint8_t)
 void BindTextFile(TextFile& file, std::string_view name)
 {
     if (file.Descriptor >= 0 && file.Descriptor != MemoryDescriptor) CloseDescriptor(file.Descriptor);
-    file = TextFile{};
+    static_cast<TextFileState&>(file) = TextFileState{};
     file.Name.Assign(name);
 }
 

@@ -39,10 +39,9 @@ struct TextFileRead {
 // What a read is given; the rest is what it gives back.
 constexpr std::size_t TextFileReadAsked = offsetof(TextFileRead, Bytes);
 
-// A text file variable. Lines end at CR, with an optional LF after it; a
-// bare LF is text. Ctrl-Z or the end of the file ends the text: every read
-// after that gives an empty line, without error.
-struct TextFile {
+// What a text file variable knows but its buffer, whose bytes count only up
+// to BufferLength: a bind resets this much and leaves the 32 KiB alone.
+struct TextFileState {
     String255 Name;
     int Descriptor = -1;
     bool TextEnded = false;
@@ -51,7 +50,13 @@ struct TextFile {
     std::uint16_t BufferLength = 0;
     std::uint16_t ReadSize = TextFileFirstRead; // of the next read
     std::size_t MemoryOffset = 0;               // where the next read starts, for a file in memory
-    TextFileRead Read;                          // its Bytes are the buffer
+};
+
+// A text file variable. Lines end at CR, with an optional LF after it; a
+// bare LF is text. Ctrl-Z or the end of the file ends the text: every read
+// after that gives an empty line, without error.
+struct TextFile : TextFileState {
+    TextFileRead Read; // its Bytes are the buffer
 };
 
 void BindTextFile(TextFile& file, std::string_view name);

@@ -17,6 +17,9 @@ alignas(4096) std::array<std::uint8_t, SegmentSize> ColourText{};
 alignas(4096) std::array<std::uint8_t, SegmentSize> MonoText{};
 alignas(4096) std::array<std::uint8_t, SegmentSize> VectorTable{};
 alignas(4096) std::array<std::uint8_t, SegmentSize> Scratch{};
+// Until a segment is handed out or a reset fills the text pages, all four
+// hold the zeros they started with, and a reset need not even look at them.
+bool SegmentsWritten = false;
 
 // The status port's retrace bits change with every read, so a retrace wait
 // always ends after a read or two.
@@ -42,6 +45,7 @@ void ZeroSegment(std::array<std::uint8_t, SegmentSize>& segment)
 
 std::uint8_t* SegmentBytes(std::uint16_t segment)
 {
+    SegmentsWritten = true;
     switch (segment) {
     case ColourTextSegment: return ColourText.data();
     case MonoTextSegment: return MonoText.data();
@@ -79,9 +83,12 @@ void ResetVideoAdapter(DisplayAdapter adapter)
         Video.CursorStart = 6;
         Video.CursorEnd = 7;
     }
-    ZeroSegment(ColourText);
-    ZeroSegment(MonoText);
-    ZeroSegment(VectorTable);
+    if (SegmentsWritten) {
+        ZeroSegment(ColourText);
+        ZeroSegment(MonoText);
+        ZeroSegment(VectorTable);
+    }
+    SegmentsWritten = true;
     FillTextPage(ColourText.data(), ' ', 0x07);
     FillTextPage(MonoText.data(), ' ', 0x07);
     StatusReads = 0;

@@ -207,7 +207,9 @@ TEST_P(CheckFixture, TellsWhatStandsInTheWayOfReadingIssueTwelve)
         ExpectIssueTwelveRow(RunQvl({"check"}, folder.Path()), c.Status, c.FileName, c.Lines, state);
 }
 
-// qvl, and the reader's loader in it, with the close of issue 12's file failing.
+// qvl, and the reader's loader in it, with the close of issue 12's file
+// failing: the qvl that takes the preloaded library, linked against the
+// shared C library.
 ProgramResult RunQvlWithFailingClose(const std::vector<std::string>& arguments, const fs::path& folder)
 {
     const char* given = std::getenv("ASAN_OPTIONS");
@@ -215,7 +217,7 @@ ProgramResult RunQvlWithFailingClose(const std::vector<std::string>& arguments, 
         std::string("LD_PRELOAD=") + FAILING_CLOSE_SHIM, std::string("QVL_FAILING_CLOSE=") + Twelve,
         "ASAN_OPTIONS=" + (given != nullptr && *given != '\0' ? std::string(given) + ":" : "") +
             "verify_asan_link_order=0",
-        QVL_BINARY};
+        QVL_DYNAMIC_BINARY};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return RunProgram("/usr/bin/env", all, folder);
 }

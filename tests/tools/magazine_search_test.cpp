@@ -51,6 +51,10 @@ const HoldsCase HoldsCases[] = {
     {"QuotedWordsWithinALine", "frost fair", "frost fair", true},
     {"QuotedWordsNeedTheirSpacing", "frost  fair", "frost fair", false},
     {"WordLongerThanTheLine", "short", "shorter", false},
+    {"BlankCodesAreSpaces", std::string("frost\xFF" "fair \0 wind", 15), "frost fair", true},
+    {"NulIsABlank", std::string("frost\0fair", 10), "frost fair", true},
+    {"CaseBitAloneMatchesNothing", "a `quoted` word", "@quoted@", false},
+    {"SignsMatchThemselves", "mail @home@ now", "@HOME@", true},
 };
 // clang-format on
 
@@ -260,6 +264,29 @@ TEST(SearchFixtureEdges, AgreesWithTheReadersOwnLoadOfEachArticle)
         EXPECT_EQ(found, expected) << typed.front();
     }
     fs::current_path(previous);
+}
+
+// The same lines in an issue file, at two places in it, through the search,
+// which looks for plain words in the file's own bytes rather than line by
+// line with LineHolds: both ways must agree.
+TEST(SearchHoldsWord, FindsInAnIssueFileWhatLineHoldsFinds)
+{
+    const fs::path previous = fs::current_path();
+    for (const HoldsCase& c : HoldsCases) {
+        SCOPED_TRACE(c.Name);
+        const TempFolder folder;
+        // Entry 1's line 5, and one place on at the first line of entry 3.
+        folder.Write("QVL-12.TXT", IssueTwelveWith({{5, c.Line}, {120, "x" + c.Line}}));
+        fs::current_path(folder.Path());
+        const std::vector<SearchWord> words{FoldedWord(c.Word)};
+        using Hits = std::vector<std::pair<int, int>>;
+        Hits found;
+        for (const SearchHit& hit : SearchMagazine(words).Hits)
+            found.emplace_back(hit.Entry, hit.Line);
+        const Hits expected = c.Holds ? Hits{{1, 5}, {3, 1}} : Hits{};
+        EXPECT_EQ(found, expected);
+        fs::current_path(previous);
+    }
 }
 
 TEST(SearchFailures, UnreadableIssueFilesAndNoIssueFilesAtAll)

@@ -194,7 +194,12 @@ void SplitIssueText(const IssueContents& issue, IssueText& text)
 
 void ReadIssueText(const IssueContents& issue, IssueText& text, bool split)
 {
-    const std::string name = PresentNameOf(issue);
+    ReadIssueText(issue, PresentNameOf(issue), text, split);
+}
+
+void ReadIssueText(const IssueContents& issue, const std::string& name, IssueText& text, bool split)
+{
+    if (!MachineStarted) StartLoaderMachine();
     const std::size_t outputBefore = BatchOutput().size();
     const int last = LastLineRead(issue);
     text.Starts.clear();

@@ -71,6 +71,8 @@ struct IssueText {
 // false (SplitIssueText then splits them). Throws CommandFailure as
 // LoadArticleText does.
 void ReadIssueText(const IssueContents& issue, IssueText& text, bool split = true);
+// The same for a file found already, under Name (PresentFileName's).
+void ReadIssueText(const IssueContents& issue, const std::string& name, IssueText& text, bool split = true);
 void SplitIssueText(const IssueContents& issue, IssueText& text);
 
 // Calls Visit(n) with the file line number of each line Entry puts into the

@@ -44,10 +44,11 @@ std::vector<std::string> NamesMatching(std::string_view wanted)
 
 std::optional<std::string> PresentFileName(const IssueContents& issue)
 {
-    if (!FilePresent(issue.FileName)) return std::nullopt;
+    // The exact name first: the reader's own look finds it the same way.
     const std::string exact(issue.FileName);
     struct stat info;
     if (lstat(exact.c_str(), &info) == 0) return exact;
+    if (!FilePresent(issue.FileName)) return std::nullopt;
     const std::vector<std::string> names = NamesMatching(issue.FileName);
     if (names.empty()) return std::nullopt;
     return names.front();

@@ -59,7 +59,7 @@ ExportedMagazine LoadMagazine(std::span<const int> numbers, const ExportProgress
             CopyArticleTitles(*issue.Contents);
             // The file read once for all its articles.
             IssueText text;
-            ReadIssueText(*issue.Contents, text);
+            ReadIssueText(*issue.Contents, *name, text);
             const int count = static_cast<int>(issue.Contents->Entries.size());
             for (int entry = 1; entry <= count; ++entry) {
                 progress("reading issue " + std::to_string(catalogue.IssueNumber) + " (" + std::to_string(i + 1) +

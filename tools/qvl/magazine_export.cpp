@@ -5,6 +5,7 @@
 #include "tools/qvl/issue_files.h"
 #include "tools/qvl/magazine_copy.h"
 #include "tools/qvl/site_export.h"
+#include "tools/qvl/standard_output.h"
 #include "tools/qvl/text_output.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -38,12 +38,12 @@ class ProgressLine {
     void Show(const std::string& text)
     {
         if (!shown_) return;
-        std::cerr << "\rqvl: " << text << "\x1b[K" << std::flush;
+        WriteError("\rqvl: " + text + "\x1b[K");
         drawn_ = true;
     }
     void Clear()
     {
-        if (drawn_) std::cerr << "\r\x1b[K" << std::flush;
+        if (drawn_) WriteError("\r\x1b[K");
         drawn_ = false;
     }
 
@@ -292,14 +292,14 @@ int ExportCommand(const ParsedArguments& arguments, std::ostream&)
         WriteSite(target, SiteFiles(magazine, reader), force, progress);
         progress.Clear();
         if (reader.Page.empty())
-            std::cerr << "qvl: no web reader" << (readerFolder.empty() ? "" : " in " + readerFolder)
-                      << " (make web builds it): the pages have no links to it\n";
+            WriteError("qvl: no web reader" + (readerFolder.empty() ? "" : " in " + readerFolder) +
+                       " (make web builds it): the pages have no links to it\n");
     }
     progress.Clear();
 
     if (missing.empty()) return 0;
     const std::size_t done = magazine.Issues.size() - missing.size();
-    std::cerr << "qvl: exported " << done << " of " << IssueCount << " issues to " << target.string()
-              << "; no file for " << IssuesWord(missing.size()) << NumberList(missing) << "\n";
+    WriteError("qvl: exported " + std::to_string(done) + " of " + std::to_string(IssueCount) + " issues to " +
+               target.string() + "; no file for " + IssuesWord(missing.size()) + NumberList(missing) + "\n");
     return 1;
 }

@@ -1,10 +1,11 @@
 #include "tools/qvl/magazine_search.h"
 
-#include "app/feedback.h"
 #include "app/issues/all_issues.h"
 #include "platform/charsets/cp437.h"
 #include "platform/charsets/utf8.h"
 #include "tools/qvl/article_text.h"
+#include "tools/qvl/issue_files.h"
+#include "tools/qvl/standard_output.h"
 #include "tools/qvl/text_output.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <optional>
 
 namespace {
@@ -47,10 +47,18 @@ constexpr CasePair GreekCapitals[] = {
 };
 // clang-format on
 
+// The tables are looked through only from their first letter on: every
+// search builds its code tables at its start.
+static_assert(std::all_of(std::begin(AccentedLetters), std::end(AccentedLetters),
+                          [](const AccentedLetter& letter) { return letter.Letter >= U'à'; }));
+static_assert(std::all_of(std::begin(GreekCapitals), std::end(GreekCapitals),
+                          [](const CasePair& pair) { return pair.Capital >= U'Γ'; }));
+
 char32_t LowerCase(char32_t c)
 {
     if (c >= U'A' && c <= U'Z') return c + 0x20;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    if (c < U'Γ') return c;
     for (const CasePair& pair : GreekCapitals)
         if (pair.Capital == c) return pair.Small;
     return c;
@@ -58,6 +66,7 @@ char32_t LowerCase(char32_t c)
 
 char32_t BaseLetter(char32_t small)
 {
+    if (small < U'à') return small;
     for (const AccentedLetter& letter : AccentedLetters)
         if (letter.Letter == small) return static_cast<char32_t>(letter.Base);
     return small;
@@ -104,47 +113,72 @@ bool IsPlain(const SearchWord& word)
     return std::all_of(word.begin(), word.end(), [](char32_t c) { return c >= 0x20 && c < 0x7F; });
 }
 
-// The text as a plain word sees it, sixteen bytes at a time: ASCII capitals
-// made small; the codes from 0x80 and the blank 0 through the table. What
-// else is below 0x20 or DEL stays, as no plain word holds it.
-void FoldPlain(std::string_view text, std::string& plain)
+// Each code as a plain word sees it: ASCII capitals made small, the codes
+// from 0x80 and the blank 0 through the table; what else is below 0x20 or
+// DEL stays, as no plain word holds it.
+std::array<char, 256> BuildFoldedPlain()
 {
-    plain.resize(text.size());
-    const char* from = text.data();
-    char* to = plain.data();
-    std::size_t i = 0;
-    for (; i + 16 <= text.size(); i += 16) {
-        Bytes16 v;
-        std::memcpy(&v, from + i, 16);
-        const Bytes16 capital = (v >= 'A') & (v <= 'Z');
-        const Bytes16 small = v | (capital & 0x20);
-        std::memcpy(to + i, &small, 16);
-        for (unsigned special = NonZeroPlaces((v >= 0x80) | (v == 0)); special != 0; special &= special - 1) {
-            const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(special));
-            to[k] = PlainCodes[static_cast<std::uint8_t>(from[k])];
-        }
-    }
-    for (; i < text.size(); ++i) {
-        const auto code = static_cast<std::uint8_t>(from[i]);
-        to[i] = code >= 0x80 || code == 0 || (code >= 'A' && code <= 'Z') ? PlainCodes[code] : from[i];
-    }
+    std::array<char, 256> folded{};
+    for (int code = 0; code < 256; ++code)
+        folded[static_cast<std::size_t>(code)] = code >= 0x80 || code == 0 || (code >= 'A' && code <= 'Z')
+                                                     ? PlainCodes[static_cast<std::size_t>(code)]
+                                                     : static_cast<char>(code);
+    return folded;
 }
 
-// Where Wanted first is in Text, or npos: sixteen places at a time, those
-// whose first and last bytes both match are compared in full. Quicker than
-// memmem on prose, where a word's first letter alone is everywhere.
+const std::array<char, 256> FoldedPlain = BuildFoldedPlain();
+
+// Whether a code from 0x80 or the blank 0 folds into the plain character C:
+// only then must the quick test look at those codes too.
+std::array<bool, 128> BuildFoldedFromSpecial()
+{
+    std::array<bool, 128> from{};
+    for (int code = 0; code < 256; ++code)
+        if ((code == 0 || code >= 0x80) &&
+            static_cast<unsigned char>(FoldedPlain[static_cast<std::size_t>(code)]) < 0x80)
+            from[static_cast<std::uint8_t>(FoldedPlain[static_cast<std::size_t>(code)])] = true;
+    return from;
+}
+
+const std::array<bool, 128> FoldedFromSpecial = BuildFoldedFromSpecial();
+
+// A plain character's quick test on sixteen codes: true (all ones) wherever
+// the code may fold into it. Letters are tested in either case by the bit
+// that tells the cases apart, which lets a few other codes through too; the
+// full comparison then decides.
+struct PlainTest {
+    Bytes16 Either; // the character with the case bit set
+    bool Special;   // also codes from 0x80 and the blank 0
+    explicit PlainTest(char c)
+        : Either(Bytes16{} + static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) | 0x20)),
+          Special(FoldedFromSpecial[static_cast<std::uint8_t>(c) & 0x7F])
+    {
+    }
+    Bytes16 operator()(Bytes16 v) const
+    {
+        const Bytes16 maybe = (v | 0x20) == Either;
+        return Special ? maybe | (v >= 0x80) | (v == 0) : maybe;
+    }
+};
+
+// Whether the codes at At are Wanted as a plain word sees them.
+bool FoldsTo(const char* at, std::string_view wanted)
+{
+    for (std::size_t k = 0; k < wanted.size(); ++k)
+        if (FoldedPlain[static_cast<std::uint8_t>(at[k])] != wanted[k]) return false;
+    return true;
+}
+
+// Where Wanted, a plain word, first is in the code page 437 Text, ignoring
+// case and accents, or npos. Sixteen places at a time, those whose first
+// and last codes may fold into the word's are compared in full: the text
+// is never folded as a whole, so a word found early costs little.
 std::size_t FindPlain(std::string_view text, std::string_view wanted)
 {
     const std::size_t length = wanted.size();
     if (length == 0) return 0;
     if (length > text.size()) return std::string_view::npos;
-    if (length == 1) {
-        const void* found = std::memchr(text.data(), wanted[0], text.size());
-        return found == nullptr ? std::string_view::npos
-                                : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    }
-    const Bytes16 first = Bytes16{} + static_cast<std::uint8_t>(wanted.front());
-    const Bytes16 last = Bytes16{} + static_cast<std::uint8_t>(wanted.back());
+    const PlainTest first(wanted.front()), last(wanted.back());
     const char* at = text.data();
     const std::size_t places = text.size() - length + 1; // where a match may start
     std::size_t i = 0;
@@ -152,13 +186,13 @@ std::size_t FindPlain(std::string_view text, std::string_view wanted)
         Bytes16 head, tail;
         std::memcpy(&head, at + i, 16);
         std::memcpy(&tail, at + i + length - 1, 16);
-        for (unsigned both = NonZeroPlaces((head == first) & (tail == last)); both != 0; both &= both - 1) {
+        for (unsigned both = NonZeroPlaces(first(head) & last(tail)); both != 0; both &= both - 1) {
             const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(both));
-            if (std::memcmp(at + k + 1, wanted.data() + 1, length - 2) == 0) return k;
+            if (FoldsTo(at + k, wanted)) return k;
         }
     }
     for (; i < places; ++i)
-        if (at[i] == wanted.front() && std::memcmp(at + i + 1, wanted.data() + 1, length - 1) == 0) return i;
+        if (FoldsTo(at + i, wanted)) return i;
     return std::string_view::npos;
 }
 
@@ -175,10 +209,45 @@ int BitCount(std::uint32_t bits)
     return static_cast<int>((((bits + (bits >> 4)) & 0x0F0F0F0FU) * 0x01010101U) >> 24);
 }
 
+// The CRs in the 256 bytes at Bytes: each place's match counted in its own
+// byte, then the bytes summed, which is quicker than a bit count per 64.
+int CrsIn256(const char* bytes)
+{
+    Bytes16 counts{};
+    for (std::size_t k = 0; k < 256; k += 16) {
+        Bytes16 v;
+        std::memcpy(&v, bytes + k, 16);
+        counts -= reinterpret_cast<Bytes16>(v == '\r');
+    }
+    // No byte above 16, so no half's sum above 128: each sums in its top byte.
+    std::uint64_t halves[2];
+    std::memcpy(halves, &counts, 16);
+    constexpr std::uint64_t EveryByte = 0x0101010101010101U;
+    return static_cast<int>((halves[0] * EveryByte) >> 56) + static_cast<int>((halves[1] * EveryByte) >> 56);
+}
+
+// The CRs in Text: 256 bytes at a time, then 16, then one.
+int CountCrs(std::string_view text)
+{
+    int count = 0;
+    std::size_t i = 0;
+    for (; i + 256 <= text.size(); i += 256)
+        count += CrsIn256(text.data() + i);
+    for (; i + 16 <= text.size(); i += 16) {
+        Bytes16 v;
+        std::memcpy(&v, text.data() + i, 16);
+        count += BitCount(NonZeroPlaces(v == '\r'));
+    }
+    for (; i < text.size(); ++i)
+        count += text[i] == '\r' ? 1 : 0;
+    return count;
+}
+
 // Where each of Lines (ascending, from 1) starts in Shown, as the loaders
 // count them (each up to a CR, an LF right after it belonging to it); a
-// line past the text starts at its end. One pass over the CRs, 64
-// bytes at a time, with no record of the lines between.
+// line past the text starts at its end. One pass over the CRs, 256 bytes
+// at a time up to those that hold the next line wanted, 64 bytes at a time
+// there, with no record of the lines between.
 void FindLineStarts(std::string_view shown, const std::vector<int>& lines, std::vector<std::size_t>& starts)
 {
     starts.clear();
@@ -189,6 +258,14 @@ void FindLineStarts(std::string_view shown, const std::vector<int>& lines, std::
     }
     int ended = 0; // lines ended by a CR so far
     for (std::size_t block = 0; block < shown.size() && next < lines.size(); block += 64) {
+        if (block % 256 == 0) {
+            for (; block + 256 <= shown.size(); block += 256) {
+                const int count = CrsIn256(shown.data() + block);
+                if (ended + count + 1 >= lines[next]) break;
+                ended += count;
+            }
+            if (block >= shown.size()) break;
+        }
         std::uint64_t crs = 0;
         if (block + 64 <= shown.size()) {
             for (std::size_t k = 0; k < 64; k += 16) {
@@ -229,14 +306,13 @@ std::size_t LineStartOf(std::string_view shown, std::size_t begin, std::size_t p
     return at;
 }
 
-// The first place in Folded from Begin to End where Wanted is within what
+// The first place in Shown from Begin to End where Wanted is within what
 // the line buffer holds of its line, or npos. No plain word holds a CR, so
 // a match never spans two lines.
-std::size_t FindHeld(std::string_view folded, std::string_view shown, std::size_t begin, std::size_t end,
-                     std::string_view wanted)
+std::size_t FindHeld(std::string_view shown, std::size_t begin, std::size_t end, std::string_view wanted)
 {
     for (std::size_t from = begin; from < end;) {
-        const std::size_t found = FindPlain(folded.substr(from, end - from), wanted);
+        const std::size_t found = FindPlain(shown.substr(from, end - from), wanted);
         if (found == std::string_view::npos) return found;
         const std::size_t place = from + found;
         if (place + wanted.size() <= LineStartOf(shown, begin, place) + HeldLineLength) return place;
@@ -263,17 +339,16 @@ template <class Visit> void ForEachSpan(const ArticleEntry& article, Visit visit
         stretch(article.Range.First, article.Range.Last);
 }
 
-// Where a word is next found in an issue's folded text: the articles ask
+// Where a word is next found in an issue's text: the articles ask
 // line by line, mostly onwards, so a search reaches each match once and a
 // word that no article holds costs one pass over the file.
 class WordFinder {
   public:
     WordFinder(const SearchWord& word) : Word(word), Plain(IsPlain(word)), Wanted(word.begin(), word.end()) {}
 
-    void Start(const IssueText& text, std::string_view plainText)
+    void Start(const IssueText& text)
     {
         Text = &text;
-        Folded = plainText;
         From = Next = 0;
         Searched = false;
     }
@@ -296,7 +371,7 @@ class WordFinder {
     {
         From = from;
         Searched = true;
-        const std::size_t found = FindPlain(Folded.substr(from), Wanted);
+        const std::size_t found = FindPlain(Text->Bytes.substr(from), Wanted);
         Next = found == std::string_view::npos ? found : from + found;
     }
 
@@ -304,27 +379,12 @@ class WordFinder {
     bool Plain;
     std::string Wanted;
     const IssueText* Text = nullptr;
-    std::string_view Folded;
     std::size_t From = 0, Next = 0; // the search from From found Next
     bool Searched = false;
 };
 
-void WriteJson(const SearchResult& result, std::ostream& out)
-{
-    out << "[\n";
-    for (std::size_t i = 0; i < result.Hits.size(); ++i) {
-        const SearchHit& hit = result.Hits[i];
-        const IssueContents& issue = ContentsOfIssue(hit.Issue);
-        out << "  {\"issue\": " << hit.Issue << ", \"entry\": " << hit.Entry
-            << ", \"title\": " << JsonQuoted(Utf8FromCp437(issue.Entries[hit.Entry - 1].Title))
-            << ", \"line\": " << hit.Line << ", \"text\": " << JsonQuoted(Utf8FromCp437(hit.Text)) << "}"
-            << (i + 1 < result.Hits.size() ? "," : "") << "\n";
-    }
-    out << "]\n";
-}
-
 // Number right-aligned in Width columns.
-void AppendPadded(std::string& out, int number, std::size_t width)
+void AppendPadded(std::string& out, int number, std::size_t width = 0)
 {
     char digits[16];
     const std::size_t length =
@@ -333,11 +393,32 @@ void AppendPadded(std::string& out, int number, std::size_t width)
     out.append(digits, length);
 }
 
-// The whole table in one string and one write: the common words list
-// hundreds of articles.
-void WriteTable(const SearchResult& result, std::ostream& out)
+std::string JsonText(const SearchResult& result)
 {
-    if (result.Hits.empty()) return;
+    std::string json = "[\n";
+    for (std::size_t i = 0; i < result.Hits.size(); ++i) {
+        const SearchHit& hit = result.Hits[i];
+        const IssueContents& issue = ContentsOfIssue(hit.Issue);
+        json += "  {\"issue\": ";
+        AppendPadded(json, hit.Issue);
+        json += ", \"entry\": ";
+        AppendPadded(json, hit.Entry);
+        json += ", \"title\": ";
+        json += JsonQuoted(Utf8FromCp437(issue.Entries[hit.Entry - 1].Title));
+        json += ", \"line\": ";
+        AppendPadded(json, hit.Line);
+        json += ", \"text\": ";
+        json += JsonQuoted(Utf8FromCp437(hit.Text));
+        json += i + 1 < result.Hits.size() ? "},\n" : "}\n";
+    }
+    return json + "]\n";
+}
+
+// The whole table in one string, written at once: the common words list
+// hundreds of articles.
+std::string TableText(const SearchResult& result)
+{
+    if (result.Hits.empty()) return {};
     // A code page 437 title shows one column a byte.
     std::size_t titleWidth = 5;
     for (const SearchHit& hit : result.Hits)
@@ -361,7 +442,7 @@ void WriteTable(const SearchResult& result, std::ostream& out)
         table += Utf8FromCp437(hit.Text);
         table += '\n';
     }
-    out.write(table.data(), static_cast<std::streamsize>(table.size()));
+    return table;
 }
 
 } // namespace
@@ -395,11 +476,7 @@ bool LineHolds(std::string_view cp437Line, const SearchWord& word)
 SearchResult SearchMagazine(std::span<const SearchWord> words)
 {
     SearchResult result;
-    // Room for the largest issue file at the start, used again for each one.
-    constexpr std::size_t Room = 256 * 1024;
     IssueText text;
-    std::string plainText;
-    plainText.reserve(Room);
     std::vector<WordFinder> finders(words.begin(), words.end());
     std::vector<bool> found(words.size());
     std::vector<std::string> plainWords;
@@ -407,28 +484,29 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
         plainWords.emplace_back(word.begin(), word.end());
     std::vector<int> spanLines;
     std::vector<std::size_t> spanStarts;
+    std::vector<std::size_t> startByLine; // where each span line starts, by its number; the others unset
     for (int number = 1; number <= IssueCount; ++number) {
         const IssueContents& issue = ContentsOfIssue(number);
-        if (!FilePresent(issue.FileName)) {
+        const std::optional<std::string> name = PresentFileName(issue);
+        if (!name) {
             result.AbsentIssues.push_back(number);
             continue;
         }
         try {
-            ReadIssueText(issue, text, false);
+            ReadIssueText(issue, *name, text, false);
         } catch (const CommandFailure& failure) {
             result.Problems.push_back(failure.Message);
             continue;
         }
-        if (std::any_of(words.begin(), words.end(), IsPlain)) FoldPlain(text.Bytes, plainText);
-        // A plain word nowhere in the file: no article of it holds every word.
+        const std::string_view shown =
+            std::string_view(text.Bytes).substr(0, std::min(text.Bytes.find('\x1A'), text.Bytes.size()));
+        // A plain word nowhere in the text: no article of it holds every word.
         if (std::any_of(words.begin(), words.end(), [&](const SearchWord& word) {
                 if (!IsPlain(word)) return false;
                 const std::string wanted(word.begin(), word.end());
-                return FindPlain(plainText, wanted) == std::string_view::npos;
+                return FindPlain(shown, wanted) == std::string_view::npos;
             }))
             continue;
-        const std::string_view shown =
-            std::string_view(text.Bytes).substr(0, std::min(text.Bytes.find('\x1A'), text.Bytes.size()));
         // For plain words, a plain article is looked through as the one span of
         // the file its lines are, from where its first line starts to where the
         // line after its last one does: the file's other lines are never split.
@@ -443,11 +521,12 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
             std::sort(spanLines.begin(), spanLines.end());
             spanLines.erase(std::unique(spanLines.begin(), spanLines.end()), spanLines.end());
             FindLineStarts(shown, spanLines, spanStarts);
+            if (!spanLines.empty() && startByLine.size() <= static_cast<std::size_t>(spanLines.back()))
+                startByLine.resize(static_cast<std::size_t>(spanLines.back()) + 1);
+            for (std::size_t i = 0; i < spanLines.size(); ++i)
+                startByLine[static_cast<std::size_t>(spanLines[i])] = spanStarts[i];
         }
-        const auto startOf = [&](int line) {
-            return spanStarts[static_cast<std::size_t>(std::lower_bound(spanLines.begin(), spanLines.end(), line) -
-                                                       spanLines.begin())];
-        };
+        const auto startOf = [&](int line) { return startByLine[static_cast<std::size_t>(line)]; };
         bool split = false;
         for (int entry = 1; entry <= static_cast<int>(issue.Entries.size()); ++entry) {
             const ArticleEntry& article = issue.Entries[static_cast<std::size_t>(entry - 1)];
@@ -461,11 +540,9 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
                     ForEachSpan(article, [&](int first, int end, int before) {
                         if (slot != 0) return;
                         const std::size_t begin = startOf(first);
-                        const std::size_t place = FindHeld(plainText, shown, begin, startOf(end), wanted);
+                        const std::size_t place = FindHeld(shown, begin, startOf(end), wanted);
                         if (place == std::string_view::npos) return;
-                        slot = before + 1 +
-                               static_cast<int>(std::count(shown.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                           shown.begin() + static_cast<std::ptrdiff_t>(place), '\r'));
+                        slot = before + 1 + CountCrs(shown.substr(begin, place - begin));
                         if (firstSlot == 0 || slot < firstSlot) {
                             firstSlot = slot;
                             firstBegin = begin;
@@ -488,7 +565,7 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
             if (!split) {
                 SplitIssueText(issue, text);
                 for (WordFinder& finder : finders)
-                    finder.Start(text, plainText);
+                    finder.Start(text);
                 split = true;
             }
             std::fill(found.begin(), found.end(), false);
@@ -514,7 +591,7 @@ SearchResult SearchMagazine(std::span<const SearchWord> words)
     return result;
 }
 
-int SearchCommand(const ParsedArguments& arguments, std::ostream& out)
+int SearchCommand(const ParsedArguments& arguments)
 {
     std::vector<SearchWord> words;
     for (const std::string& operand : arguments.Operands)
@@ -523,17 +600,13 @@ int SearchCommand(const ParsedArguments& arguments, std::ostream& out)
 
     if (static_cast<int>(result.AbsentIssues.size()) == IssueCount)
         throw CommandFailure{"no issue files here (QVL-01.ASC, QVL-02.TXT ... QVL-14.TXT, in any case)"};
-    if (arguments.Has("--json"))
-        WriteJson(result, out);
-    else
-        WriteTable(result, out);
-    out.flush();
+    WriteOutput(arguments.Has("--json") ? JsonText(result) : TableText(result));
     if (!result.AbsentIssues.empty())
-        std::cerr << "qvl: searched " << IssueCount - result.AbsentIssues.size() << " of " << IssueCount
-                  << " issues; no file for " << (result.AbsentIssues.size() == 1 ? "issue " : "issues ")
-                  << NumberList(result.AbsentIssues) << "\n";
+        WriteError("qvl: searched " + std::to_string(IssueCount - result.AbsentIssues.size()) + " of " +
+                   std::to_string(IssueCount) + " issues; no file for " +
+                   (result.AbsentIssues.size() == 1 ? "issue " : "issues ") + NumberList(result.AbsentIssues) + "\n");
     for (const std::string& problem : result.Problems)
-        std::cerr << "qvl: " << problem << "\n";
+        WriteError("qvl: " + problem + "\n");
     if (!result.Problems.empty()) return 2;
     return result.Hits.empty() ? 1 : 0;
 }

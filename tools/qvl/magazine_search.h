@@ -3,7 +3,6 @@
 
 #include "tools/qvl/command_line.h"
 
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +36,6 @@ struct SearchResult {
 // line that holds any of them.
 SearchResult SearchMagazine(std::span<const SearchWord> words);
 
-// Operands: WORD...; option --json. Exit status 0 when something matched, 1
-// when nothing did.
-int SearchCommand(const ParsedArguments& arguments, std::ostream& out);
+// Operands: WORD...; option --json. Writes through WriteOutput. Exit status
+// 0 when something matched, 1 when nothing did.
+int SearchCommand(const ParsedArguments& arguments);

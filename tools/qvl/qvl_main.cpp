@@ -7,12 +7,12 @@
 #include "tools/qvl/magazine_export.h"
 #include "tools/qvl/magazine_search.h"
 #include "tools/qvl/screenshot.h"
+#include "tools/qvl/standard_output.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <unistd.h>
 
 #ifndef QUIREVALE_VERSION
@@ -146,6 +146,8 @@ Example: qvl -C magazine export html site
 )";
 
 using CommandRun = int (*)(const ParsedArguments&, std::ostream&);
+// A command that writes its answer through WriteOutput, with no stream made.
+using DirectRun = int (*)(const ParsedArguments&);
 
 struct Command {
     std::string_view Name;
@@ -155,6 +157,7 @@ struct Command {
     std::size_t MaxOperands;
     std::string_view OperandsWanted; // for the message when the count is wrong
     CommandRun Run;
+    DirectRun Direct;
 };
 
 const KnownOption HelpOption{"-h", "--help", false};
@@ -165,14 +168,14 @@ constexpr std::size_t Unlimited = static_cast<std::size_t>(-1);
 
 // clang-format off
 const std::vector<Command> Commands = {
-    {"contents",   ContentsHelp,   {HelpOption, DirectoryOption, JsonOption}, 0, 1, "at most one ISSUE", ContentsCommand},
-    {"read",       ReadHelp,       {HelpOption, DirectoryOption},             2, 2, "ISSUE and ENTRY",   ReadCommand},
-    {"search",     SearchHelp,     {HelpOption, DirectoryOption, JsonOption}, 1, Unlimited, "at least one WORD", SearchCommand},
-    {"check",      CheckHelp,      {HelpOption, DirectoryOption},             0, 0, "no arguments",      CheckCommand},
+    {"contents",   ContentsHelp,   {HelpOption, DirectoryOption, JsonOption}, 0, 1, "at most one ISSUE", ContentsCommand, nullptr},
+    {"read",       ReadHelp,       {HelpOption, DirectoryOption},             2, 2, "ISSUE and ENTRY",   ReadCommand, nullptr},
+    {"search",     SearchHelp,     {HelpOption, DirectoryOption, JsonOption}, 1, Unlimited, "at least one WORD", nullptr, SearchCommand},
+    {"check",      CheckHelp,      {HelpOption, DirectoryOption},             0, 0, "no arguments",      CheckCommand, nullptr},
     {"screenshot", ScreenshotHelp, {HelpOption, DirectoryOption, {"", "--keys", true}, {"-o", "--output", true},
-                                    {"", "--format", true}},                  0, 0, "no arguments but options", ScreenshotCommand},
+                                    {"", "--format", true}},                  0, 0, "no arguments but options", ScreenshotCommand, nullptr},
     {"export",     ExportHelp,     {HelpOption, DirectoryOption, {"", "--force", false}, {"", "--quiet", false},
-                                    {"", "--issue", true}},                   2, 2, "html SITE or epub FILE", ExportCommand},
+                                    {"", "--issue", true}},                   2, 2, "html SITE or epub FILE", ExportCommand, nullptr},
 };
 // clang-format on
 
@@ -206,11 +209,11 @@ int Run(const std::vector<std::string>& arguments)
     while (next < arguments.size() && arguments[next].starts_with("-")) {
         const std::string& argument = arguments[next];
         if (argument == "-h" || argument == "--help") {
-            std::cout << MainHelp;
+            WriteOutput(MainHelp);
             return 0;
         }
         if (argument == "--version") {
-            std::cout << "qvl " QUIREVALE_VERSION "\n";
+            WriteOutput("qvl " QUIREVALE_VERSION "\n");
             return 0;
         }
         if (argument == "-C" || argument == "--directory") {
@@ -238,7 +241,7 @@ int Run(const std::vector<std::string>& arguments)
     const std::vector<std::string> rest(arguments.begin() + static_cast<std::ptrdiff_t>(next) + 1, arguments.end());
     ParsedArguments parsed = ParseArguments(rest, command->Options);
     if (parsed.Has("--help")) {
-        std::cout << command->Help;
+        WriteOutput(command->Help);
         return 0;
     }
     const std::size_t operands = parsed.Operands.size();
@@ -258,9 +261,8 @@ int Run(const std::vector<std::string>& arguments)
     for (const std::string& folder : folders)
         EnterFolder(folder);
 
-    const int status = command->Run(parsed, std::cout);
-    std::cout.flush();
-    if (!std::cout) throw CommandFailure{"cannot write the output"};
+    const int status = command->Direct != nullptr ? command->Direct(parsed) : command->Run(parsed, OutputStream());
+    if (!FlushOutput()) throw CommandFailure{"cannot write the output"};
     return status;
 }
 
@@ -268,16 +270,18 @@ int Run(const std::vector<std::string>& arguments)
 
 int main(int argc, char** argv)
 {
-    std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    int status = 0;
     try {
-        return Run(arguments);
+        status = Run(arguments);
     } catch (const UsageError& error) {
-        std::cerr << "qvl: " << error.Message << "\n";
-        return 2;
+        WriteError("qvl: " + error.Message + "\n");
+        status = 2;
     } catch (const CommandFailure& failure) {
-        std::cout.flush();
-        std::cerr << "qvl: " << failure.Message << "\n";
-        return failure.Status;
+        FlushOutput();
+        WriteError("qvl: " + failure.Message + "\n");
+        status = failure.Status;
     }
+    FlushOutput();
+    return status;
 }
