@@ -53,6 +53,10 @@ var QuirevalePage = (function () {
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
   let running = false, endedWith = null, files = null, reader = null;
   let sample = null; // the sample magazine's files, unpacked: a promise of them
+  // The sample's files go into the program's folder once the title screen
+  // shows (it reads none before a key); until then its events wait.
+  let filesPlaced = true, placeFiles = null;
+  let compiled = null; // the program's WebAssembly, compiled: a promise of the module
   let titleMs = null; // from the page's loading to the program's first wait for a key
   let shown = {kind: 'none'}, lastMenu = null, place = null, target = null, pickFirst = 1, pickRows = null;
   let touch = null, mirrorRows = [], spokenLast = '', pendingKeys = [];
@@ -275,7 +279,7 @@ var QuirevalePage = (function () {
     if (!running) return;
     events.push(event);
     ++queued;
-    if (waiter) wake();
+    if (waiter && filesPlaced) wake();
   }
 
   function modifiers(event) { return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0); }
@@ -816,7 +820,7 @@ var QuirevalePage = (function () {
   function start() {
     // A reader still running is left where it waits and forgotten.
     if (waitTimer) clearTimeout(waitTimer);
-    waiter = null; waitTimer = 0; waiting = ''; events = []; taken = queued = 0;
+    waiter = null; waitTimer = 0; waiting = ''; events = []; taken = queued = 0; filesPlaced = true; placeFiles = null;
     reporting = false; lastCell = null; held.clear(); endedWith = null; tones = []; sounding = null;
     startAddress();
     if (audio) tone(0);
@@ -826,14 +830,22 @@ var QuirevalePage = (function () {
     const own = files;
     reader = {
       arguments: own ? [folder, own.label] : [folder],
-      // The program starts once its files are there; the sample may still
-      // be unpacking while the WebAssembly compiles.
+      // Every start instantiates the one module, compiled since the page's script ran.
+      instantiateWasm: (imports, receive) => {
+        compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch((error) => { if (starting === reader) ended(1, 'The reader could not start: ' + error, ''); });
+        return {};
+      },
       preRun: [(module) => {
-        module.addRunDependency('files');
-        (own ? Promise.resolve(own.list) : sample).then((list) => {
-          module.FS.mkdir(folder);
-          for (const file of list) module.FS.writeFile(folder + '/' + file.name, file.bytes);
-          module.removeRunDependency('files');
+        module.FS.mkdir(folder);
+        const place = (list) => { for (const file of list) module.FS.writeFile(folder + '/' + file.name, file.bytes); };
+        if (own) { place(own.list); return; }
+        filesPlaced = false;
+        placeFiles = () => sampleFiles().then((list) => {
+          if (starting !== reader) return;
+          place(list);
+          filesPlaced = true;
+          if (waiter && events.length) wake();
         });
       }],
       print: (line) => console.log(line),
@@ -852,12 +864,36 @@ var QuirevalePage = (function () {
     target = location.hash.length > 1 ? Object.assign(parseAddress(location.hash), {tried: false, steps: 0}) : null;
   }
 
+  // Bytes the page's script carries in base64, decoded by the browser:
+  // decoding them in script took longer than everything else before the
+  // title screen. Where the browser has no decoder of its own, a data:
+  // address is read.
+  function fromBase64(text, type) {
+    if (Uint8Array.fromBase64) return Promise.resolve(Uint8Array.fromBase64(text));
+    return fetch('data:' + type + ';base64,' + text).then((response) => response.arrayBuffer())
+      .then((buffer) => new Uint8Array(buffer));
+  }
+
+  // Unpacked once, the first time a start needs it.
+  function sampleFiles() {
+    if (!sample) {
+      sample = unpackSample().catch((error) => {
+        note('The sample magazine could not be unpacked: ' + error.message);
+        return [];
+      });
+    }
+    return sample;
+  }
+
   // The sample magazine comes gzipped in the page's script; the browser's
-  // own decompression unpacks it.
+  // own decompression unpacks it, handed the bytes straight (a blob's
+  // stream is read through the browser's other process, more slowly).
   async function unpackSample() {
-    const packed = Uint8Array.from(atob(QuirevaleSample.gzip), (c) => c.charCodeAt(0));
-    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
-    const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+    const packed = await fromBase64(QuirevaleSample.gzip, 'application/gzip');
+    const unpacking = new DecompressionStream('gzip'), writer = unpacking.writable.getWriter();
+    writer.write(packed);
+    writer.close();
+    const bytes = new Uint8Array(await new Response(unpacking.readable).arrayBuffer());
     const list = [];
     let at = 0;
     for (const [name, size] of QuirevaleSample.files) {
@@ -907,13 +943,11 @@ var QuirevalePage = (function () {
       });
     }
     fitScreen();
-    sample = unpackSample().catch((error) => {
-      note('The sample magazine could not be unpacked: ' + error.message);
-      return [];
-    });
     start();
   }
 
+  // The WebAssembly compiles (off the page's thread) while the page is set up.
+  compiled = fromBase64(QuirevaleWasm, 'application/wasm').then((bytes) => WebAssembly.compile(bytes));
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', boot);
   else setTimeout(boot, 0);
 
@@ -974,15 +1008,16 @@ var QuirevalePage = (function () {
     },
     wait: (instance, timeoutMs) => new Promise((resolve) => {
       if (!current(instance)) return;
-      if (events.length || !running) { setTimeout(resolve, 0); return; }
+      if ((events.length && filesPlaced) || !running) { setTimeout(resolve, 0); return; }
       waiter = resolve;
       waiting = timeoutMs < 0 ? 'input' : 'timed';
       if (waiting === 'input' && titleMs === null) titleMs = performance.now();
+      if (placeFiles) { setTimeout(placeFiles, 0); placeFiles = null; }
       if (waiting === 'input') setTimeout(feedKeys, 0);
       if (timeoutMs >= 0) waitTimer = setTimeout(wake, timeoutMs);
     }),
     takeEvent: (instance) => {
-      if (!current(instance)) return undefined;
+      if (!current(instance) || !filesPlaced) return undefined;
       const event = events.shift();
       if (event) ++taken;
       return event;
