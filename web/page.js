@@ -41,7 +41,8 @@ var QuirevalePage = (function () {
                   0xDF: [0, 0, 1, 0.5]};
 
   let canvas = null, context = null, cellWidth = DotsWide, cellHeight = DotsHigh;
-  let glyphs = [], colours = [];
+  let glyphs = [], colours = [], styles = [];
+  let fill = ''; // the context's fill style as last set: setting it again costs a parse
   let cells = null, video = null, blinkOn = true, cursorOn = true, blinkTicks = 0, blinkTimer = 0, blinkHeld = false;
   // What the canvas shows: the cells, the blink's phase and the cursor as
   // last drawn, so that only what changed is drawn again; null: everything.
@@ -67,6 +68,10 @@ var QuirevalePage = (function () {
 
   function css(colour) { return 'rgb(' + colour[0] + ',' + colour[1] + ',' + colour[2] + ')'; }
 
+  function setFill(style) {
+    if (style !== fill) { context.fillStyle = style; fill = style; }
+  }
+
   function fitScreen() {
     const box = document.getElementById('screen').getBoundingClientRect();
     const scale = screenScale(box);
@@ -78,7 +83,8 @@ var QuirevalePage = (function () {
     canvas.style.width = (canvas.width / ratio) + 'px';
     canvas.style.height = (canvas.height / ratio) + 'px';
     drawn = null;
-    fontSize = 0; // a canvas that changed size has lost its font
+    fontSize = 0; // a canvas that changed size has lost its font, and its fill
+    fill = '';
     blinks.style.left = canvas.offsetLeft + 'px';
     blinks.style.top = canvas.offsetTop + 'px';
     blinks.style.width = canvas.style.width;
@@ -150,10 +156,10 @@ var QuirevalePage = (function () {
 
   function drawGlyph(code, x, y, colour) {
     const arms = BoxArms[code];
-    if (arms) { context.fillStyle = colour; drawArms(x, y, arms); return; }
+    if (arms) { setFill(colour); drawArms(x, y, arms); return; }
     const block = Blocks[code];
     if (block) {
-      context.fillStyle = colour;
+      setFill(colour);
       context.fillRect(x + Math.round(block[0] * cellWidth), y + Math.round(block[1] * cellHeight),
                        Math.round(block[2] * cellWidth), Math.round(block[3] * cellHeight));
       return;
@@ -161,7 +167,7 @@ var QuirevalePage = (function () {
     const shade = Shades[code];
     if (shade) {
       // The PC's dot patterns: one dot in four, every other dot, three in four.
-      context.fillStyle = colour;
+      setFill(colour);
       const dot = Math.max(1, Math.round(cellWidth / DotsWide));
       for (let dy = 0, j = 0; dy < cellHeight; dy += dot, ++j)
         for (let dx = 0, i = 0; dx < cellWidth; dx += dot, ++i) {
@@ -176,7 +182,7 @@ var QuirevalePage = (function () {
     let text = String.fromCodePoint(glyph);
     // Symbols that fonts like to show as coloured pictures.
     if (glyph >= 0x2600 && glyph < 0x2700) text += '\uFE0E';
-    context.fillStyle = colour;
+    setFill(colour);
     context.fillText(text, x + cellWidth / 2, y + cellHeight / 2 + cellHeight * 0.05, cellWidth);
   }
 
@@ -195,7 +201,7 @@ var QuirevalePage = (function () {
     const start = Math.min(video.startLine & 0x1F, lines - 1), end = Math.min(video.endLine & 0x1F, lines - 1);
     const top = Math.floor(start * cellHeight / lines), bottom = Math.ceil((end + 1) * cellHeight / lines);
     const attribute = cells[(video.row * Columns + video.column) * 2 + 1];
-    context.fillStyle = css(colours[attribute & 0x0F]);
+    setFill(styles[attribute & 0x0F]);
     context.fillRect(video.column * cellWidth, video.row * cellHeight + top, cellWidth, Math.max(1, bottom - top));
   }
 
@@ -203,12 +209,35 @@ var QuirevalePage = (function () {
   // phase lays the background over it; only a held blink (for a test) is
   // drawn into the canvas in its phase. The background has three bits.
   function drawCell(at) {
-    const code = cells[at], attribute = cells[at + 1];
+    const attribute = cells[at + 1];
     const cell = at / 2, x = (cell % Columns) * cellWidth, y = Math.floor(cell / Columns) * cellHeight;
-    context.fillStyle = css(colours[(attribute >> 4) & 0x07]);
+    setFill(styles[(attribute >> 4) & 0x07]);
     context.fillRect(x, y, cellWidth, cellHeight);
+    drawForeground(at);
+  }
+
+  function drawForeground(at) {
+    const attribute = cells[at + 1];
     if ((attribute & 0x80) && !blinkOn) return;
-    drawGlyph(code, x, y, css(colours[attribute & 0x0F]));
+    const cell = at / 2;
+    drawGlyph(cells[at], (cell % Columns) * cellWidth, Math.floor(cell / Columns) * cellHeight,
+              styles[attribute & 0x0F]);
+  }
+
+  // The whole page, row by row as cell by cell would: the row's backgrounds
+  // as runs of one colour, then its glyphs.
+  function drawPage() {
+    const background = (row, column) => (cells[(row * Columns + column) * 2 + 1] >> 4) & 0x07;
+    for (let row = 0; row < Rows; ++row) {
+      let start = 0;
+      for (let column = 1; column <= Columns; ++column) {
+        if (column < Columns && background(row, column) === background(row, start)) continue;
+        setFill(styles[background(row, start)]);
+        context.fillRect(start * cellWidth, row * cellHeight, (column - start) * cellWidth, cellHeight);
+        start = column;
+      }
+      for (let at = row * Columns * 2; at < (row + 1) * Columns * 2; at += 2) drawForeground(at);
+    }
   }
 
   // Only the cells that changed since the last drawing, the blinking ones
@@ -229,11 +258,12 @@ var QuirevalePage = (function () {
     const cursor = cursorKey();
     const cursorMoved = cursor !== drawnCursor;
     const cursorAt = video ? (video.row * Columns + video.column) * 2 : -1;
-    let blinking = false, cursorCellDrawn = false;
+    let blinking = false, cursorCellDrawn = everything;
+    if (everything) drawPage();
     for (let at = 0; at < PageBytes; at += 2) {
       const attribute = cells[at + 1];
       if (attribute & 0x80) blinking = true;
-      if (everything || cells[at] !== drawn[at] || attribute !== drawn[at + 1] || ((attribute & 0x80) && phaseChanged)) {
+      if (!everything && (cells[at] !== drawn[at] || attribute !== drawn[at + 1] || ((attribute & 0x80) && phaseChanged))) {
         drawCell(at);
         if (at === cursorAt) cursorCellDrawn = true;
       }
@@ -994,6 +1024,7 @@ var QuirevalePage = (function () {
       glyphs = glyphTable;
       colours = [];
       for (let i = 0; i < 16; ++i) colours.push([palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]]);
+      styles = colours.map(css);
       drawn = null;
     },
     present: (instance, page, state) => {
