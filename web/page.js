@@ -76,15 +76,22 @@ var QuirevalePage = (function () {
     const box = document.getElementById('screen').getBoundingClientRect();
     const scale = screenScale(box);
     const ratio = window.devicePixelRatio || 1;
-    cellWidth = Math.max(3, Math.floor(DotsWide * scale * ratio));
-    cellHeight = Math.max(6, Math.floor(DotsHigh * scale * ratio));
-    canvas.width = Columns * cellWidth;
-    canvas.height = Rows * cellHeight;
-    canvas.style.width = (canvas.width / ratio) + 'px';
-    canvas.style.height = (canvas.height / ratio) + 'px';
-    drawn = null;
-    fontSize = 0; // a canvas that changed size has lost its font, and its fill
-    fill = '';
+    const width = Math.max(3, Math.floor(DotsWide * scale * ratio));
+    const height = Math.max(6, Math.floor(DotsHigh * scale * ratio));
+    const cssWidth = (Columns * width / ratio) + 'px', cssHeight = (Rows * height / ratio) + 'px';
+    // A canvas given its size again is cleared all the same: only a new size draws anew.
+    if (width !== cellWidth || height !== cellHeight || canvas.width !== Columns * width ||
+        canvas.style.width !== cssWidth || canvas.style.height !== cssHeight) {
+      cellWidth = width;
+      cellHeight = height;
+      canvas.width = Columns * cellWidth;
+      canvas.height = Rows * cellHeight;
+      canvas.style.width = cssWidth;
+      canvas.style.height = cssHeight;
+      drawn = null;
+      fontSize = 0; // a canvas that changed size has lost its font, and its fill
+      fill = '';
+    }
     blinks.style.left = canvas.offsetLeft + 'px';
     blinks.style.top = canvas.offsetTop + 'px';
     blinks.style.width = canvas.style.width;
