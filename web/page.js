@@ -1050,7 +1050,12 @@ var QuirevalePage = (function () {
       waiter = resolve;
       waiting = timeoutMs < 0 ? 'input' : 'timed';
       if (waiting === 'input' && titleMs === null) titleMs = performance.now();
-      if (placeFiles) { setTimeout(placeFiles, 0); placeFiles = null; }
+      if (placeFiles) {
+        // After the frame that shows the screen (or a while, where no frame comes).
+        const place = () => { const files = placeFiles; placeFiles = null; if (files) files(); };
+        requestAnimationFrame(() => setTimeout(place, 0));
+        setTimeout(place, 100);
+      }
       if (waiting === 'input') setTimeout(feedKeys, 0);
       if (timeoutMs >= 0) waitTimer = setTimeout(wake, timeoutMs);
     }),
