@@ -1052,7 +1052,7 @@ var QuirevalePage = (function () {
       if (waiting === 'input' && titleMs === null) titleMs = performance.now();
       if (placeFiles) {
         // After the frame that shows the screen (or a while, where no frame comes).
-        const place = () => { const files = placeFiles; placeFiles = null; if (files) files(); };
+        const place = () => { const placing = placeFiles; placeFiles = null; if (placing) placing(); };
         requestAnimationFrame(() => setTimeout(place, 0));
         setTimeout(place, 100);
       }
