@@ -3,7 +3,11 @@
 reader loads) and how long it takes from loading to the title screen (the
 program's first wait for a key), in headless Chromium from file://, each run
 in a fresh browser with a fresh profile: each run's milliseconds and the
-median. With --figures FILE the two figures also go to FILE, for
+median. Then the renderer's task time over some seconds of idling on the
+title screen, beside a blank page's and beside a page that blinks one cell
+the way the reader blinks its blinking cells (the least a page with a
+blinking cell can cost: every frame the browser presents costs its page's
+thread a task). With --figures FILE the figures also go to FILE, for
 terminal_bench --web.
 
     bench/web_start_time.py [WEB_BUILD] [RUNS] [--figures FILE]"""
@@ -11,6 +15,7 @@ terminal_bench --web.
 import os
 import statistics
 import sys
+import tempfile
 import time
 
 # The modules are imported from the source tree, which stays as it is.
@@ -20,6 +25,20 @@ import browser_page  # noqa: E402
 
 
 IDLE_SECONDS = 10
+
+# One cell's background laid over it half of each 533 ms, as quirevale.css
+# does for the reader's blinking cells.
+ONE_BLINKING_CELL = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>One blinking cell</title>
+<style>
+body { background: #101010; }
+#blinks { position: absolute; left: 10px; top: 10px; will-change: opacity;
+          animation: blink-off 533ms steps(1, end) infinite; }
+#blinks > div { position: absolute; left: 279px; top: 128px; width: 9px; height: 16px; background: #000000; }
+@keyframes blink-off { 0% { opacity: 0; } 50% { opacity: 1; } }
+</style></head>
+<body><div id="blinks"><div></div></div></body></html>
+"""
 
 
 def task_seconds(page):
@@ -52,7 +71,11 @@ def main():
     # Idling: the renderer's task time (Chromium's own TaskDuration) over
     # IDLE_SECONDS on the title screen, against a page with nothing running.
     idle = {}
-    for name, url in (("reader", "file://" + html), ("blank", "about:blank")):
+    scratch = tempfile.mkdtemp(prefix="quirevale-bench-")
+    blinking = os.path.join(scratch, "one-blinking-cell.html")
+    with open(blinking, "w", encoding="ascii") as f:
+        f.write(ONE_BLINKING_CELL)
+    for name, url in (("reader", "file://" + html), ("blank", "about:blank"), ("blinking", "file://" + blinking)):
         page = browser_page.Page("about:blank")
         try:
             page.call("Page.navigate", url=url)
@@ -65,14 +88,16 @@ def main():
             idle[name] = task_seconds(page) - before
         finally:
             page.close()
-    print("idle %d s, renderer task time, ms: the title screen %.1f, a blank page %.1f"
-          % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["blank"]))
+    os.remove(blinking)
+    os.rmdir(scratch)
+    print("idle %d s, renderer task time, ms: the title screen %.1f, a blank page %.1f, a page blinking one cell %.1f"
+          % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["blank"], 1000 * idle["blinking"]))
     print("page to title screen, ms: %s; median %.0f" % (" ".join("%.0f" % t for t in times), median))
     if figures:
         with open(figures, "w", encoding="ascii") as f:
             f.write("page_bytes %d\ntitle_ms %.1f\nruns %d\n" % (size, median, runs))
-            f.write("idle_seconds %d\nidle_task_ms %.2f\nblank_task_ms %.2f\n"
-                    % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["blank"]))
+            f.write("idle_seconds %d\nidle_task_ms %.2f\nblank_task_ms %.2f\nblinking_task_ms %.2f\n"
+                    % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["blank"], 1000 * idle["blinking"]))
     return 0
 
 

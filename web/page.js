@@ -41,7 +41,8 @@ var QuirevalePage = (function () {
                   0xDF: [0, 0, 1, 0.5]};
 
   let canvas = null, context = null, cellWidth = DotsWide, cellHeight = DotsHigh;
-  let glyphs = [], colours = [];
+  let glyphs = [], colours = [], styles = [];
+  let fill = ''; // the context's fill style as last set: setting it again costs a parse
   let cells = null, video = null, blinkOn = true, cursorOn = true, blinkTicks = 0, blinkTimer = 0, blinkHeld = false;
   // What the canvas shows: the cells, the blink's phase and the cursor as
   // last drawn, so that only what changed is drawn again; null: everything.
@@ -53,6 +54,10 @@ var QuirevalePage = (function () {
   let audio = null, oscillator = null, gain = null, sounding = null, tones = [];
   let running = false, endedWith = null, files = null, reader = null;
   let sample = null; // the sample magazine's files, unpacked: a promise of them
+  // The sample's files go into the program's folder once the title screen
+  // shows (it reads none before a key); until then its events wait.
+  let filesPlaced = true, placeFiles = null;
+  let compiled = null; // the program's WebAssembly, compiled: a promise of the module
   let titleMs = null; // from the page's loading to the program's first wait for a key
   let shown = {kind: 'none'}, lastMenu = null, place = null, target = null, pickFirst = 1, pickRows = null;
   let touch = null, mirrorRows = [], spokenLast = '', pendingKeys = [];
@@ -63,18 +68,30 @@ var QuirevalePage = (function () {
 
   function css(colour) { return 'rgb(' + colour[0] + ',' + colour[1] + ',' + colour[2] + ')'; }
 
+  function setFill(style) {
+    if (style !== fill) { context.fillStyle = style; fill = style; }
+  }
+
   function fitScreen() {
     const box = document.getElementById('screen').getBoundingClientRect();
     const scale = screenScale(box);
     const ratio = window.devicePixelRatio || 1;
-    cellWidth = Math.max(3, Math.floor(DotsWide * scale * ratio));
-    cellHeight = Math.max(6, Math.floor(DotsHigh * scale * ratio));
-    canvas.width = Columns * cellWidth;
-    canvas.height = Rows * cellHeight;
-    canvas.style.width = (canvas.width / ratio) + 'px';
-    canvas.style.height = (canvas.height / ratio) + 'px';
-    drawn = null;
-    fontSize = 0; // a canvas that changed size has lost its font
+    const width = Math.max(3, Math.floor(DotsWide * scale * ratio));
+    const height = Math.max(6, Math.floor(DotsHigh * scale * ratio));
+    const cssWidth = (Columns * width / ratio) + 'px', cssHeight = (Rows * height / ratio) + 'px';
+    // A canvas given its size again is cleared all the same: only a new size draws anew.
+    if (width !== cellWidth || height !== cellHeight || canvas.width !== Columns * width ||
+        canvas.style.width !== cssWidth || canvas.style.height !== cssHeight) {
+      cellWidth = width;
+      cellHeight = height;
+      canvas.width = Columns * cellWidth;
+      canvas.height = Rows * cellHeight;
+      canvas.style.width = cssWidth;
+      canvas.style.height = cssHeight;
+      drawn = null;
+      fontSize = 0; // a canvas that changed size has lost its font, and its fill
+      fill = '';
+    }
     blinks.style.left = canvas.offsetLeft + 'px';
     blinks.style.top = canvas.offsetTop + 'px';
     blinks.style.width = canvas.style.width;
@@ -146,10 +163,10 @@ var QuirevalePage = (function () {
 
   function drawGlyph(code, x, y, colour) {
     const arms = BoxArms[code];
-    if (arms) { context.fillStyle = colour; drawArms(x, y, arms); return; }
+    if (arms) { setFill(colour); drawArms(x, y, arms); return; }
     const block = Blocks[code];
     if (block) {
-      context.fillStyle = colour;
+      setFill(colour);
       context.fillRect(x + Math.round(block[0] * cellWidth), y + Math.round(block[1] * cellHeight),
                        Math.round(block[2] * cellWidth), Math.round(block[3] * cellHeight));
       return;
@@ -157,7 +174,7 @@ var QuirevalePage = (function () {
     const shade = Shades[code];
     if (shade) {
       // The PC's dot patterns: one dot in four, every other dot, three in four.
-      context.fillStyle = colour;
+      setFill(colour);
       const dot = Math.max(1, Math.round(cellWidth / DotsWide));
       for (let dy = 0, j = 0; dy < cellHeight; dy += dot, ++j)
         for (let dx = 0, i = 0; dx < cellWidth; dx += dot, ++i) {
@@ -172,7 +189,7 @@ var QuirevalePage = (function () {
     let text = String.fromCodePoint(glyph);
     // Symbols that fonts like to show as coloured pictures.
     if (glyph >= 0x2600 && glyph < 0x2700) text += '\uFE0E';
-    context.fillStyle = colour;
+    setFill(colour);
     context.fillText(text, x + cellWidth / 2, y + cellHeight / 2 + cellHeight * 0.05, cellWidth);
   }
 
@@ -191,7 +208,7 @@ var QuirevalePage = (function () {
     const start = Math.min(video.startLine & 0x1F, lines - 1), end = Math.min(video.endLine & 0x1F, lines - 1);
     const top = Math.floor(start * cellHeight / lines), bottom = Math.ceil((end + 1) * cellHeight / lines);
     const attribute = cells[(video.row * Columns + video.column) * 2 + 1];
-    context.fillStyle = css(colours[attribute & 0x0F]);
+    setFill(styles[attribute & 0x0F]);
     context.fillRect(video.column * cellWidth, video.row * cellHeight + top, cellWidth, Math.max(1, bottom - top));
   }
 
@@ -199,12 +216,35 @@ var QuirevalePage = (function () {
   // phase lays the background over it; only a held blink (for a test) is
   // drawn into the canvas in its phase. The background has three bits.
   function drawCell(at) {
-    const code = cells[at], attribute = cells[at + 1];
+    const attribute = cells[at + 1];
     const cell = at / 2, x = (cell % Columns) * cellWidth, y = Math.floor(cell / Columns) * cellHeight;
-    context.fillStyle = css(colours[(attribute >> 4) & 0x07]);
+    setFill(styles[(attribute >> 4) & 0x07]);
     context.fillRect(x, y, cellWidth, cellHeight);
+    drawForeground(at);
+  }
+
+  function drawForeground(at) {
+    const attribute = cells[at + 1];
     if ((attribute & 0x80) && !blinkOn) return;
-    drawGlyph(code, x, y, css(colours[attribute & 0x0F]));
+    const cell = at / 2;
+    drawGlyph(cells[at], (cell % Columns) * cellWidth, Math.floor(cell / Columns) * cellHeight,
+              styles[attribute & 0x0F]);
+  }
+
+  // The whole page, row by row as cell by cell would: the row's backgrounds
+  // as runs of one colour, then its glyphs.
+  function drawPage() {
+    const background = (row, column) => (cells[(row * Columns + column) * 2 + 1] >> 4) & 0x07;
+    for (let row = 0; row < Rows; ++row) {
+      let start = 0;
+      for (let column = 1; column <= Columns; ++column) {
+        if (column < Columns && background(row, column) === background(row, start)) continue;
+        setFill(styles[background(row, start)]);
+        context.fillRect(start * cellWidth, row * cellHeight, (column - start) * cellWidth, cellHeight);
+        start = column;
+      }
+      for (let at = row * Columns * 2; at < (row + 1) * Columns * 2; at += 2) drawForeground(at);
+    }
   }
 
   // Only the cells that changed since the last drawing, the blinking ones
@@ -225,11 +265,12 @@ var QuirevalePage = (function () {
     const cursor = cursorKey();
     const cursorMoved = cursor !== drawnCursor;
     const cursorAt = video ? (video.row * Columns + video.column) * 2 : -1;
-    let blinking = false, cursorCellDrawn = false;
+    let blinking = false, cursorCellDrawn = everything;
+    if (everything) drawPage();
     for (let at = 0; at < PageBytes; at += 2) {
       const attribute = cells[at + 1];
       if (attribute & 0x80) blinking = true;
-      if (everything || cells[at] !== drawn[at] || attribute !== drawn[at + 1] || ((attribute & 0x80) && phaseChanged)) {
+      if (!everything && (cells[at] !== drawn[at] || attribute !== drawn[at + 1] || ((attribute & 0x80) && phaseChanged))) {
         drawCell(at);
         if (at === cursorAt) cursorCellDrawn = true;
       }
@@ -275,7 +316,7 @@ var QuirevalePage = (function () {
     if (!running) return;
     events.push(event);
     ++queued;
-    if (waiter) wake();
+    if (waiter && filesPlaced) wake();
   }
 
   function modifiers(event) { return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0); }
@@ -816,7 +857,7 @@ var QuirevalePage = (function () {
   function start() {
     // A reader still running is left where it waits and forgotten.
     if (waitTimer) clearTimeout(waitTimer);
-    waiter = null; waitTimer = 0; waiting = ''; events = []; taken = queued = 0;
+    waiter = null; waitTimer = 0; waiting = ''; events = []; taken = queued = 0; filesPlaced = true; placeFiles = null;
     reporting = false; lastCell = null; held.clear(); endedWith = null; tones = []; sounding = null;
     startAddress();
     if (audio) tone(0);
@@ -826,14 +867,22 @@ var QuirevalePage = (function () {
     const own = files;
     reader = {
       arguments: own ? [folder, own.label] : [folder],
-      // The program starts once its files are there; the sample may still
-      // be unpacking while the WebAssembly compiles.
+      // Every start instantiates the one module, compiled since the page's script ran.
+      instantiateWasm: (imports, receive) => {
+        compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch((error) => { if (starting === reader) ended(1, 'The reader could not start: ' + error, ''); });
+        return {};
+      },
       preRun: [(module) => {
-        module.addRunDependency('files');
-        (own ? Promise.resolve(own.list) : sample).then((list) => {
-          module.FS.mkdir(folder);
-          for (const file of list) module.FS.writeFile(folder + '/' + file.name, file.bytes);
-          module.removeRunDependency('files');
+        module.FS.mkdir(folder);
+        const place = (list) => { for (const file of list) module.FS.writeFile(folder + '/' + file.name, file.bytes); };
+        if (own) { place(own.list); return; }
+        filesPlaced = false;
+        placeFiles = () => sampleFiles().then((list) => {
+          if (starting !== reader) return;
+          place(list);
+          filesPlaced = true;
+          if (waiter && events.length) wake();
         });
       }],
       print: (line) => console.log(line),
@@ -852,12 +901,36 @@ var QuirevalePage = (function () {
     target = location.hash.length > 1 ? Object.assign(parseAddress(location.hash), {tried: false, steps: 0}) : null;
   }
 
+  // Bytes the page's script carries in base64, decoded by the browser:
+  // decoding them in script took longer than everything else before the
+  // title screen. Where the browser has no decoder of its own, a data:
+  // address is read.
+  function fromBase64(text, type) {
+    if (Uint8Array.fromBase64) return Promise.resolve(Uint8Array.fromBase64(text));
+    return fetch('data:' + type + ';base64,' + text).then((response) => response.arrayBuffer())
+      .then((buffer) => new Uint8Array(buffer));
+  }
+
+  // Unpacked once, the first time a start needs it.
+  function sampleFiles() {
+    if (!sample) {
+      sample = unpackSample().catch((error) => {
+        note('The sample magazine could not be unpacked: ' + error.message);
+        return [];
+      });
+    }
+    return sample;
+  }
+
   // The sample magazine comes gzipped in the page's script; the browser's
-  // own decompression unpacks it.
+  // own decompression unpacks it, handed the bytes straight (a blob's
+  // stream is read through the browser's other process, more slowly).
   async function unpackSample() {
-    const packed = Uint8Array.from(atob(QuirevaleSample.gzip), (c) => c.charCodeAt(0));
-    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
-    const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+    const packed = await fromBase64(QuirevaleSample.gzip, 'application/gzip');
+    const unpacking = new DecompressionStream('gzip'), writer = unpacking.writable.getWriter();
+    writer.write(packed);
+    writer.close();
+    const bytes = new Uint8Array(await new Response(unpacking.readable).arrayBuffer());
     const list = [];
     let at = 0;
     for (const [name, size] of QuirevaleSample.files) {
@@ -907,13 +980,11 @@ var QuirevalePage = (function () {
       });
     }
     fitScreen();
-    sample = unpackSample().catch((error) => {
-      note('The sample magazine could not be unpacked: ' + error.message);
-      return [];
-    });
     start();
   }
 
+  // The WebAssembly compiles (off the page's thread) while the page is set up.
+  compiled = fromBase64(QuirevaleWasm, 'application/wasm').then((bytes) => WebAssembly.compile(bytes));
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', boot);
   else setTimeout(boot, 0);
 
@@ -960,6 +1031,7 @@ var QuirevalePage = (function () {
       glyphs = glyphTable;
       colours = [];
       for (let i = 0; i < 16; ++i) colours.push([palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]]);
+      styles = colours.map(css);
       drawn = null;
     },
     present: (instance, page, state) => {
@@ -974,15 +1046,21 @@ var QuirevalePage = (function () {
     },
     wait: (instance, timeoutMs) => new Promise((resolve) => {
       if (!current(instance)) return;
-      if (events.length || !running) { setTimeout(resolve, 0); return; }
+      if ((events.length && filesPlaced) || !running) { setTimeout(resolve, 0); return; }
       waiter = resolve;
       waiting = timeoutMs < 0 ? 'input' : 'timed';
       if (waiting === 'input' && titleMs === null) titleMs = performance.now();
+      if (placeFiles) {
+        // After the frame that shows the screen (or a while, where no frame comes).
+        const place = () => { const placing = placeFiles; placeFiles = null; if (placing) placing(); };
+        requestAnimationFrame(() => setTimeout(place, 0));
+        setTimeout(place, 100);
+      }
       if (waiting === 'input') setTimeout(feedKeys, 0);
       if (timeoutMs >= 0) waitTimer = setTimeout(wake, timeoutMs);
     }),
     takeEvent: (instance) => {
-      if (!current(instance)) return undefined;
+      if (!current(instance) || !filesPlaced) return undefined;
       const event = events.shift();
       if (event) ++taken;
       return event;

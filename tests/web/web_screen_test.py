@@ -6,8 +6,9 @@ headless host after the keys a user would press for it.
 
     web_screen_test.py WEB_BUILD HEADLESS_STEPS MAGAZINE MODE [AXE_SCRIPT | PICTURES]
 
-MODE is touch, phones, focus, addresses, site (the exported site's links
-into the reader; the last argument names qvl) or accessibility. Exits 77
+MODE is touch, phones, focus, addresses, early-keys (keys typed while the
+sample magazine is still unpacking), site (the exported site's links into
+the reader; the last argument names qvl) or accessibility. Exits 77
 (skipped) when Chromium, python3-websocket or the checker is missing."""
 
 import os
@@ -15,6 +16,7 @@ import re
 import shutil
 import sys
 import tempfile
+import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 # Its modules are imported from the source tree, which stays as it is.
@@ -398,6 +400,37 @@ def missing_file(page, tool, magazine, failures, html):
             failures.append("after the missing file's notice the address is %r" % hash_of(page))
 
 
+# Holds the page's decompression until the test lets it go: the sample's
+# files stay out of the program's folder meanwhile.
+HOLD_SAMPLE = """(() => {
+  const Real = window.DecompressionStream;
+  const released = new Promise((resolve) => { window.releaseSample = resolve; });
+  window.DecompressionStream = function (format) {
+    const real = new Real(format);
+    const held = new TransformStream({transform: async (chunk, out) => { await released; out.enqueue(chunk); }});
+    return {writable: real.writable, readable: real.readable.pipeThrough(held)};
+  };
+})();"""
+
+
+def early_keys(page, tool, magazine, failures, html):
+    """Keys typed on the title screen before the sample's files are in the
+    program's folder wait for them, and are neither lost nor read against
+    an empty folder: issue 2's menu opens as on the headless host."""
+    page.call("Page.addScriptToEvaluateOnNewDocument", source=HOLD_SAMPLE)
+    page.load("file://" + html)
+    page.wait_for("window.releaseSample !== undefined && window.quirevale !== undefined && quirevale.idle()")
+    page.key("Space", " ", " ")
+    page.key("KeyB", "b", "b")
+    time.sleep(0.3)
+    if page.evaluate("quirevale.screen().kind") != "title" or page.evaluate("quirevale.idle()"):
+        failures.append("the reader took its keys before the sample's files were there")
+    page.evaluate("window.releaseSample()")
+    page.wait_idle()
+    compare_screen(page, headless_cells(tool, magazine, [SPACE, "c:98"]), "keys typed while the sample unpacked",
+                   failures)
+
+
 def accessibility(page, tool, magazine, failures, axe_script):
     page.wait_idle()
     with open(axe_script, encoding="utf-8") as f:
@@ -470,6 +503,8 @@ def main():
             focus(page, tool, magazine, failures)
         elif mode == "addresses":
             addresses(page, tool, magazine, failures, html)
+        elif mode == "early-keys":
+            early_keys(page, tool, magazine, failures, html)
         elif mode == "site":
             site(page, tool, magazine, failures, extra, web_build)
         elif mode == "accessibility":
