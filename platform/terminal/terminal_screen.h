@@ -1,5 +1,5 @@
 // Presentation of the virtual text screen on the real terminal, through
-// ncursesw on the terminal's alternate screen.
+// terminfo and termios, on the terminal's alternate screen where it has one.
 #pragma once
 
 #include <string_view>
