@@ -62,6 +62,7 @@ struct BenchOptions {
     std::string Term = "xterm-256color";
     std::string ColourTerm;       // empty: unset
     bool TerminalPalette = false; // the reader keeps the terminal's sixteen colours
+    bool MemoryOnly = false;      // only the peak-memory runs, for trying a change
 };
 
 BenchOptions Options;
@@ -685,7 +686,7 @@ void MeasureMoves(std::vector<Pager>& pagers)
 // where the libraries happen to be mapped (which pages the kernel maps
 // around each one touched): the reader and less each run PeakRuns times, in
 // turn, to the article's end and back, and the medians count.
-constexpr int PeakRuns = 7;
+constexpr int PeakRuns = 15;
 
 struct PeakFigures {
     std::vector<double> Reader, Less;
@@ -1149,6 +1150,8 @@ int main(int argc, char** argv)
             Options.ColourTerm = value();
         else if (arg == "--terminal-palette")
             Options.TerminalPalette = true;
+        else if (arg == "--memory-only")
+            Options.MemoryOnly = true;
         else if (arg == "--answers")
             Options.Answers = AnswersNamed(value());
         else
@@ -1170,6 +1173,21 @@ int main(int argc, char** argv)
     ChooseCpus(BenchCpu, ProgramCpu);
     if (BenchCpu >= 0) PinToCpu(BenchCpu);
 
+    if (Options.MemoryOnly) {
+        const PeakFigures peaks = MeasurePeaks();
+        auto list = [](const std::vector<double>& figures) {
+            std::string text;
+            for (const double figure : figures) {
+                text += ' ';
+                text += FormatNumber(figure, 0);
+            }
+            return text;
+        };
+        std::printf("peak resident memory, KiB, median of %d: reader %s (%s), less %s (%s)\n", PeakRuns,
+                    FormatNumber(Percentile(peaks.Reader, 0.5), 0).c_str(), list(peaks.Reader).c_str() + 1,
+                    FormatNumber(Percentile(peaks.Less, 0.5), 0).c_str(), list(peaks.Less).c_str() + 1);
+        return 0;
+    }
     std::fprintf(stderr, "start-ups...\n");
     const StartUpFigures startUps = MeasureStartUps();
 

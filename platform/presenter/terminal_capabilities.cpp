@@ -171,9 +171,9 @@ const char* TerminfoString(const char* name)
     return value;
 }
 
-TerminalCapabilities ReadTerminalCapabilities(const char* name, const ColourWishes& wishes)
+void ReadTerminalCapabilities(const char* name, const ColourWishes& wishes, TerminalCapabilities& caps)
 {
-    TerminalCapabilities caps;
+    caps = {};
     caps.CursorAddress = StringCapability("cup");
     caps.CursorHome = StringCapability("home");
     caps.ColumnAddress = StringCapability("hpa");
@@ -219,7 +219,6 @@ TerminalCapabilities ReadTerminalCapabilities(const char* name, const ColourWish
                                                                                   : CellColours::Sixteen;
     FillSequenceCache(caps);
     caps.Placed = SequencesPlacedAt(caps, 0, 0);
-    return caps;
 }
 
 bool LoadTerminalCapabilities(const char* name, const ColourWishes& wishes, TerminalCapabilities& capabilities)
@@ -231,7 +230,7 @@ bool LoadTerminalCapabilities(const char* name, const ColourWishes& wishes, Term
         return false;
     }
     if (before != nullptr && before != cur_term) del_curterm(before);
-    capabilities = ReadTerminalCapabilities(name, wishes);
+    ReadTerminalCapabilities(name, wishes, capabilities);
     return true;
 }
 

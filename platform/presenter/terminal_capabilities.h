@@ -107,9 +107,9 @@ struct TerminalCapabilities {
     PlacedSequences Placed; // for the origin last placed at
 };
 
-// The capabilities of the entry that is loaded now (by setupterm),
-// named Name.
-TerminalCapabilities ReadTerminalCapabilities(const char* name, const ColourWishes& wishes);
+// The capabilities of the entry that is loaded now (by setupterm), named
+// Name, into Caps: filled in place, as the value is large for a stack.
+void ReadTerminalCapabilities(const char* name, const ColourWishes& wishes, TerminalCapabilities& caps);
 // Loads entry Name and reads it, for tests and tools: the entry stays the
 // current one, for the padding tputs works out from it, and the one loaded
 // before is deleted, so not while the reader holds the terminal. False when the

@@ -19,18 +19,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 #include <utility>
@@ -78,13 +76,17 @@ void WatchForLateAnswer(std::uint8_t byte)
     if (LateAnswer.Finished) ColourAnswerPending = false;
 }
 
-// The helper that runs the calls that may block, one at a time, on a copy
-// of their context in memory both processes share. Started at the first call.
+// The helper that runs the calls that may block, one at a time. A call's
+// context goes to it and comes back in messages on one socket, straight
+// into the caller's value: no memory is shared, so the reader holds no
+// second copy of a file's buffer. The helper's copy lives in CallContext,
+// which this process never touches.
 struct BlockingJob {
     void (*Call)(void*) = nullptr;
+    std::size_t Size = 0; // of the context that comes back
 };
-constexpr std::size_t SharedContextSize = 64 * 1024;
-void* SharedContext = nullptr;
+constexpr std::size_t CallContextSize = 64 * 1024;
+alignas(4096) std::array<std::uint8_t, CallContextSize> CallContext{};
 int HelperSocket = -1;
 pid_t Helper = -1;
 bool HelperFailed = false;
@@ -93,17 +95,6 @@ bool HelperFailed = false;
 {
     std::fprintf(stderr, "quirevale: %s\n", why);
     std::exit(1);
-}
-
-// Only the character set is the locale's: the reader's texts are its own,
-// and the other categories would each cost their pages.
-void EnsureUtf8Locale()
-{
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return;
-    // The glyphs need UTF-8; most terminals speak it whatever the locale says.
-    std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 void TakeInputs(const DecodedInputs& inputs, bool& happened);
@@ -269,12 +260,15 @@ bool TakeReadyInput(int timeoutMs, int extra = -1, bool* extraReady = nullptr)
 {
     for (;;) {
         BlockingJob job;
-        const ssize_t got = read(socket, &job, sizeof job);
+        iovec parts[2] = {{&job, sizeof job}, {CallContext.data(), CallContext.size()}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = 2;
+        const ssize_t got = recvmsg(socket, &message, 0);
         if (got == 0 || (got < 0 && errno != EINTR)) _exit(0);
-        if (got != static_cast<ssize_t>(sizeof job)) continue;
-        job.Call(SharedContext);
-        const char done = 1;
-        while (write(socket, &done, 1) < 0 && errno == EINTR) {
+        if (got < static_cast<ssize_t>(sizeof job) || job.Size > CallContext.size()) continue;
+        job.Call(CallContext.data());
+        while (send(socket, CallContext.data(), job.Size, 0) < 0 && errno == EINTR) {
         }
     }
 }
@@ -291,11 +285,6 @@ bool StartHelper()
     if (Helper > 0) return true;
     if (HelperFailed) return false;
     HelperFailed = true;
-    SharedContext = mmap(nullptr, SharedContextSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (SharedContext == MAP_FAILED) {
-        SharedContext = nullptr;
-        return false;
-    }
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) return false;
     const pid_t parent = getpid();
@@ -392,7 +381,8 @@ void WaitForGrowth()
 HostMachine HostStart(const HostOptions& options)
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) Refuse("standard input and output must be a terminal");
-    EnsureUtf8Locale();
+    // No locale is loaded: the glyphs go out as UTF-8, which the reader
+    // encodes itself, and nothing else here depends on one.
 
     sigemptyset(&HandledSignals);
     for (int signal : {SIGWINCH, SIGTSTP, SIGCONT})
@@ -477,15 +467,19 @@ void HostBusy()
 
 bool HostBlockingCall(void (*call)(void*), void* context, std::size_t size, std::size_t asked)
 {
-    if (SignalDescriptor < 0 || size > SharedContextSize || (!StartHelper() && Helper < 0)) {
+    if (SignalDescriptor < 0 || size > CallContextSize || (!StartHelper() && Helper < 0)) {
         call(context);
         return true;
     }
     // The descriptors are the helper's: once it is gone, no call can be made.
     if (HelperSocket < 0) return false;
-    std::memcpy(SharedContext, context, std::min(size, asked));
-    const BlockingJob job{call};
-    if (write(HelperSocket, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) return LoseHelper();
+    BlockingJob job{call, size};
+    iovec parts[2] = {{&job, sizeof job}, {context, std::min(size, asked)}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    if (sendmsg(HelperSocket, &message, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof job + parts[1].iov_len))
+        return LoseHelper();
     // The program waits here as in a key wait: keys go to the queue, the
     // signals act, and a notice drawn before the call shows once the work has
     // gone on for a while, however long the call itself takes.
@@ -495,9 +489,7 @@ bool HostBlockingCall(void (*call)(void*), void* context, std::size_t size, std:
         bool done = false;
         TakeReadyInput(shown ? -1 : static_cast<int>(std::max<std::int64_t>(dueIn, 0)), HelperSocket, &done);
         if (done) {
-            char answer = 0;
-            if (read(HelperSocket, &answer, 1) != 1) return LoseHelper();
-            std::memcpy(context, SharedContext, size);
+            if (recv(HelperSocket, context, size, 0) != static_cast<ssize_t>(size)) return LoseHelper();
             return true;
         }
         const std::int64_t now = HostNowMs();

@@ -447,7 +447,7 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
     Taken = true;
     OpenQuickOut();
     Wishes = WishesFromEnvironment();
-    Caps = ReadTerminalCapabilities(EntryName.data(), Wishes);
+    ReadTerminalCapabilities(EntryName.data(), Wishes, Caps);
     PlacePage();
     TakeScreen();
     LoadConsolePalette();
@@ -477,7 +477,7 @@ void TerminalColoursAnswered(bool direct, bool indexed)
     ColourWishes answered = Wishes;
     answered.DirectColour = direct;
     answered.IndexedColour = indexed;
-    Caps = ReadTerminalCapabilities(EntryName.data(), answered);
+    ReadTerminalCapabilities(EntryName.data(), answered, Caps);
     PlacePage();
     ForgetShownTerminal(Shown);
 }
