@@ -31,7 +31,7 @@ Keys: a letter A-N opens an issue, Esc steps back and at last leaves; in an
 article menu Up, Down, Home, End and Enter (issue 14's list also takes PgUp,
 PgDn, a title's letter and the mouse); in an article Up, Down, PgUp, PgDn,
 Home and End. Ctrl-C leaves at once. The page is 80x25 cells, centred in a
-larger window; a UTF-8 locale is needed.
+larger window; the terminal must take UTF-8.
 
 The PC's own colours are shown exactly where the terminal can: with 24-bit
 colour (COLORTERM=truecolor, or the terminal takes it when asked at start),
