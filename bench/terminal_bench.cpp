@@ -9,6 +9,7 @@
 //   terminal_bench [--reader PATH] [--magazine DIR] [--article FILE] [--idle-seconds S]
 //                  [--start-ups N] [--readme FILE] [--micro FILE] [--strict]
 //                  [--term NAME] [--colorterm VALUE] [--terminal-palette] [--answers none|attributes|direct]
+//                  [--only memory|start-ups]
 #include "app/issues/all_issues.h"
 #include "app/issues/issue_contents.h"
 #include "bench/bench_report.h"
@@ -48,7 +49,7 @@ struct BenchOptions {
     std::string Magazine = BENCH_MAGAZINE_DIR;
     std::string ArticleFile = BENCH_ARTICLE_FILE;
     int IdleSeconds = 10;
-    int StartUps = 5;
+    int StartUps = 15;
     // Device Attributes, as every terminal answers them: the reader's colour
     // question then costs one round trip.
     Pty::QueryAnswers Answers = Pty::QueryAnswers::DeviceAttributes;
@@ -62,7 +63,7 @@ struct BenchOptions {
     std::string Term = "xterm-256color";
     std::string ColourTerm;       // empty: unset
     bool TerminalPalette = false; // the reader keeps the terminal's sixteen colours
-    bool MemoryOnly = false;      // only the peak-memory runs, for trying a change
+    std::string Only;             // memory or start-ups: only those runs, for trying a change
 };
 
 BenchOptions Options;
@@ -1150,8 +1151,8 @@ int main(int argc, char** argv)
             Options.ColourTerm = value();
         else if (arg == "--terminal-palette")
             Options.TerminalPalette = true;
-        else if (arg == "--memory-only")
-            Options.MemoryOnly = true;
+        else if (arg == "--only")
+            Options.Only = value();
         else if (arg == "--answers")
             Options.Answers = AnswersNamed(value());
         else
@@ -1173,19 +1174,28 @@ int main(int argc, char** argv)
     ChooseCpus(BenchCpu, ProgramCpu);
     if (BenchCpu >= 0) PinToCpu(BenchCpu);
 
-    if (Options.MemoryOnly) {
-        const PeakFigures peaks = MeasurePeaks();
-        auto list = [](const std::vector<double>& figures) {
+    if (!Options.Only.empty()) {
+        auto list = [](const std::vector<double>& figures, int decimals) {
             std::string text;
             for (const double figure : figures) {
-                text += ' ';
-                text += FormatNumber(figure, 0);
+                text += text.empty() ? "" : " ";
+                text += FormatNumber(figure, decimals);
             }
             return text;
         };
-        std::printf("peak resident memory, KiB, median of %d: reader %s (%s), less %s (%s)\n", PeakRuns,
-                    FormatNumber(Percentile(peaks.Reader, 0.5), 0).c_str(), list(peaks.Reader).c_str() + 1,
-                    FormatNumber(Percentile(peaks.Less, 0.5), 0).c_str(), list(peaks.Less).c_str() + 1);
+        if (Options.Only == "memory") {
+            const PeakFigures peaks = MeasurePeaks();
+            std::printf("peak resident memory, KiB, median of %d: reader %s (%s), less %s (%s)\n", PeakRuns,
+                        FormatNumber(Percentile(peaks.Reader, 0.5), 0).c_str(), list(peaks.Reader, 0).c_str(),
+                        FormatNumber(Percentile(peaks.Less, 0.5), 0).c_str(), list(peaks.Less, 0).c_str());
+        } else if (Options.Only == "start-ups") {
+            const StartUpFigures startUps = MeasureStartUps();
+            std::printf("start-up, ms, median of %d: reader %s (%s), less %s (%s)\n", Options.StartUps,
+                        FormatNumber(Percentile(startUps.ReaderMs, 0.5), 2).c_str(), list(startUps.ReaderMs, 2).c_str(),
+                        FormatNumber(Percentile(startUps.LessMs, 0.5), 2).c_str(), list(startUps.LessMs, 2).c_str());
+        } else {
+            Fail("--only takes memory or start-ups");
+        }
         return 0;
     }
     std::fprintf(stderr, "start-ups...\n");

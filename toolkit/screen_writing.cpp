@@ -134,11 +134,31 @@ FixedString<80> RepeatedChar(std::uint8_t count, char ch)
     return result;
 }
 
+// Without the snow check the segment is looked up once a run and the cells
+// stored in a plain loop: a page of text is two thousand stores.
 void PokeText(std::uint8_t x, std::uint8_t y, ColourAttr attribute, std::string_view text)
 {
     std::uint16_t offset = CellAddress(x, y);
-    for (char c : text) {
-        StorePair(offset, static_cast<std::uint8_t>(c), attribute);
+    if (text.empty()) return;
+    if (SnowCheck) {
+        for (char c : text) {
+            StorePair(offset, static_cast<std::uint8_t>(c), attribute);
+            offset = static_cast<std::uint16_t>(offset + 2);
+        }
+        return;
+    }
+    std::uint8_t* const memory = SegmentBytes(TargetSegment);
+    if (offset + 2 * text.size() <= 0x10000) {
+        std::uint8_t* const cells = memory + offset;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            cells[2 * i] = static_cast<std::uint8_t>(text[i]);
+            cells[2 * i + 1] = attribute;
+        }
+        return;
+    }
+    for (char c : text) { // past the segment's end it wraps to its start
+        memory[offset] = static_cast<std::uint8_t>(c);
+        memory[static_cast<std::uint16_t>(offset + 1)] = attribute;
         offset = static_cast<std::uint16_t>(offset + 2);
     }
 }
@@ -146,8 +166,17 @@ void PokeText(std::uint8_t x, std::uint8_t y, ColourAttr attribute, std::string_
 void PokeChars(std::uint8_t x, std::uint8_t y, std::string_view text)
 {
     std::uint16_t offset = CellAddress(x, y);
+    if (text.empty()) return;
+    if (SnowCheck) {
+        for (char c : text) {
+            StoreByte(offset, static_cast<std::uint8_t>(c));
+            offset = static_cast<std::uint16_t>(offset + 2);
+        }
+        return;
+    }
+    std::uint8_t* const memory = SegmentBytes(TargetSegment);
     for (char c : text) {
-        StoreByte(offset, static_cast<std::uint8_t>(c));
+        memory[offset] = static_cast<std::uint8_t>(c);
         offset = static_cast<std::uint16_t>(offset + 2);
     }
 }
@@ -155,8 +184,17 @@ void PokeChars(std::uint8_t x, std::uint8_t y, std::string_view text)
 void PokeAttrs(std::uint8_t x, std::uint8_t y, ColourAttr attribute, std::uint8_t count)
 {
     std::uint16_t offset = static_cast<std::uint16_t>(CellAddress(x, y) + 1);
+    if (count == 0) return;
+    if (SnowCheck) {
+        for (std::uint8_t i = 0; i < count; ++i) {
+            StoreByte(offset, attribute);
+            offset = static_cast<std::uint16_t>(offset + 2);
+        }
+        return;
+    }
+    std::uint8_t* const memory = SegmentBytes(TargetSegment);
     for (std::uint8_t i = 0; i < count; ++i) {
-        StoreByte(offset, attribute);
+        memory[offset] = attribute;
         offset = static_cast<std::uint16_t>(offset + 2);
     }
 }

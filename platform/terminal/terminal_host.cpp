@@ -65,6 +65,7 @@ bool HeldResize = false, HeldContinue = false, HeldStop = false;
 // A terminal that answers at all does so within a round trip of a slow link;
 // one that has not by then never will, and the way out does not wait for it.
 bool ColourAnswerPending = false;
+bool ColourQuestionOut = false; // asked, and what came since not read yet
 ProbeReader LateAnswer;
 std::int64_t QuestionAsked = 0;
 constexpr std::int64_t LateAnswerWithinMs = 500;
@@ -224,7 +225,14 @@ void TakeKeyboardBytes(std::int64_t now, bool& happened)
 // would otherwise read as typed. What else comes meanwhile goes with it.
 void SwallowLateAnswer()
 {
-    const std::int64_t deadline = QuestionAsked + LateAnswerWithinMs;
+    std::int64_t deadline = QuestionAsked + LateAnswerWithinMs;
+    // Asked and not yet read: no longer than the answer would have been
+    // waited for.
+    if (ColourQuestionOut) {
+        ColourQuestionOut = false;
+        ColourAnswerPending = true;
+        deadline = QuestionAsked + ColourAnswerWaitMs;
+    }
     while (ColourAnswerPending) {
         const std::int64_t now = HostNowMs();
         pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -237,11 +245,14 @@ void SwallowLateAnswer()
     }
 }
 
+void TakeColourAnswer();
+
 // Waits up to TimeoutMs (0: not at all) for keys, mouse reports or signals
 // and takes them; true when something came. Also watches Extra, where given,
 // and tells whether it became readable.
 bool TakeReadyInput(int timeoutMs, int extra = -1, bool* extraReady = nullptr)
 {
+    TakeColourAnswer();
     bool happened = false;
     TakeHeld(happened);
     pollfd watched[3] = {{STDIN_FILENO, POLLIN, 0}, {SignalDescriptor, POLLIN, 0}, {extra, POLLIN, 0}};
@@ -329,8 +340,17 @@ void AskTerminalColours()
     if (!TerminalWantsColourQuestion()) return;
     SendColourQuestion();
     QuestionAsked = HostNowMs();
+    ColourQuestionOut = true;
+}
+
+// The answer is waited for where the terminal is first read from or
+// written to after the question: the program meanwhile makes its first
+// screen, in the time the answer takes to come.
+void TakeColourAnswer()
+{
+    if (!ColourQuestionOut) return;
     ProbeReader reader;
-    const std::int64_t deadline = HostNowMs() + ColourAnswerWaitMs;
+    const std::int64_t deadline = QuestionAsked + ColourAnswerWaitMs;
     while (!reader.Finished) {
         const std::int64_t now = HostNowMs();
         if (now >= deadline) break;
@@ -355,6 +375,8 @@ void AskTerminalColours()
             Hold(step);
         }
     }
+    // Until here a way out (a signal meanwhile) waits for the answer itself.
+    ColourQuestionOut = false;
     Hold(EndProbeReader(reader));
     ColourAnswerPending = !reader.Finished;
     TerminalColoursAnswered(reader.DirectTook, reader.IndexedTook);
@@ -392,9 +414,6 @@ HostMachine HostStart(const HostOptions& options)
     sigprocmask(SIG_BLOCK, &HandledSignals, nullptr);
     SignalDescriptor = signalfd(-1, &HandledSignals, SFD_NONBLOCK | SFD_CLOEXEC);
     if (SignalDescriptor < 0) Refuse("cannot watch for signals");
-    // While the process is small: every page it holds then and writes later
-    // is one the helper keeps a copy of.
-    StartHelper();
 
     UseTerminalPalette(options.TerminalPalette);
     std::string_view reason;
@@ -420,6 +439,7 @@ std::int64_t HostNowMs()
 
 void HostWaitForInput(std::int64_t timeoutMs)
 {
+    TakeColourAnswer();
     // The mouse is reported only while the program reads it, so that
     // elsewhere the terminal's own text selection works.
     const bool reporting = TakeMouseInterest();
@@ -429,6 +449,10 @@ void HostWaitForInput(std::int64_t timeoutMs)
         MouseReportingOn = reporting;
     }
     PresentTerminalScreen();
+    // The helper is forked once the first screen is out, and before the
+    // process grows: every page it holds then and writes later is one the
+    // helper keeps a copy of. A call made before that starts it itself.
+    StartHelper();
     const std::int64_t deadline = timeoutMs < 0 ? -1 : HostNowMs() + timeoutMs;
     for (;;) {
         std::int64_t now = HostNowMs();
@@ -461,6 +485,7 @@ void HostBusy()
         TakeReadyInput(0);
     }
     if (now - LastWaitEnd < BusyShowMs) return;
+    TakeColourAnswer();
     PresentTerminalScreen();
     LastWaitEnd = now;
 }

@@ -134,6 +134,8 @@ bool ReadWindowSize()
 void PlacePage()
 {
     Window = WindowOfSize(WindowRows, WindowColumns);
+    // Reading the capabilities placed them at the terminal's corner already.
+    if (Caps.Placed.OriginRow == Window.OriginRow && Caps.Placed.OriginColumn == Window.OriginColumn) return;
     Caps.Placed = SequencesPlacedAt(Caps, Window.OriginRow, Window.OriginColumn);
 }
 
@@ -512,9 +514,10 @@ void PresentTerminalScreen()
         Shown.Valid = false;
     }
 
+    // The cursor's hiding and showing go out in the update's own write.
     const int visibility = CursorHidden() ? 0 : 1;
     if (visibility == 0 && Shown.Visibility != 0) {
-        SendCursorVisibility(false);
+        PutCapability(Out, TerminfoString("civis"));
         Shown.Visibility = 0;
     }
     PageToShow page{VisibleTextPage(), visibility == 1, 0, 0};
@@ -524,11 +527,11 @@ void PresentTerminalScreen()
         page.CursorColumn = video.CursorColumn < TextColumns ? video.CursorColumn : TextColumns - 1;
     }
     PlanUpdate(Shown, page, Caps, Window, Out);
-    DrainOutput(Out); // nothing to send: not a byte goes out
     if (visibility == 1 && Shown.Visibility != 1) {
-        SendCursorVisibility(true);
+        PutCapability(Out, TerminfoString("cnorm"));
         Shown.Visibility = 1;
     }
+    DrainOutput(Out); // nothing to send: not a byte goes out
 }
 
 void TerminalScreenResized()

@@ -335,9 +335,19 @@ TEST(ColourQuestion, KeysTypedMeanwhileAreKept)
 }
 
 // A way out before a slow answer came waits a moment for it: the shell that
-// reads the terminal next gets none of it.
-TEST(ColourQuestion, ALateAnswerDoesNotReachTheShell)
+// reads the terminal next gets none of it. So does one that comes before the
+// answer was read at all (a signal while the title screen is made).
+struct LateAnswerCase {
+    const char* Name;
+    int LateAnswerMs;
+    bool SignalOnceAsked; // SIGTERM as soon as the question is out, else Ctrl-C at the title
+};
+
+class LateAnswer : public ::testing::TestWithParam<LateAnswerCase> {};
+
+TEST_P(LateAnswer, DoesNotReachTheShell)
 {
+    const LateAnswerCase& c = GetParam();
     ScratchDirectory directory;
     directory.WriteFile("QVL-02.TXT", NumberedIssueFile(40));
     LaunchOptions options;
@@ -348,15 +358,30 @@ TEST(ColourQuestion, ALateAnswerDoesNotReachTheShell)
     options.WorkingDirectory = directory.Path();
     options.Environment = {{"TERM", "xterm"}};
     options.Answers = QueryAnswers::LateDirectColour;
-    options.LateAnswerMs = 250;
+    options.LateAnswerMs = c.LateAnswerMs;
     PtyTerminal term(options);
-    ASSERT_TRUE(term.WaitForText(TitlePrompt));
-    term.SendKey(Key::CtrlC);
+    if (c.SignalOnceAsked) {
+        ASSERT_TRUE(term.WaitFor([&] { return term.Output().find("\x1bP$qm") != std::string::npos; }, "the question"));
+        const std::string children =
+            "/proc/" + std::to_string(term.ProgramPid()) + "/task/" + std::to_string(term.ProgramPid()) + "/children";
+        pid_t reader = 0;
+        std::ifstream(children) >> reader;
+        ASSERT_GT(reader, 0) << "the reader under the shell";
+        ASSERT_EQ(kill(reader, SIGTERM), 0);
+    } else {
+        ASSERT_TRUE(term.WaitForText(TitlePrompt));
+        term.SendKey(Key::CtrlC);
+    }
     EXPECT_EQ(term.WaitExit(), 0);
     std::ifstream leaked(directory.Path() + "/leaked", std::ios::binary);
     const std::string held{std::istreambuf_iterator<char>(leaked), {}};
     EXPECT_EQ(held.find("$r"), std::string::npos) << "the shell got the answer: " << held;
     EXPECT_EQ(held.find("64;1"), std::string::npos) << "the shell got the answer: " << held;
 }
+
+INSTANTIATE_TEST_SUITE_P(ColourQuestion, LateAnswer,
+                         ::testing::Values(LateAnswerCase{"AfterTheWait", 250, false},
+                                           LateAnswerCase{"BeforeItWasRead", 40, true}),
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 } // namespace
