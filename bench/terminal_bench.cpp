@@ -1085,7 +1085,7 @@ void ReportWeb()
     std::ifstream in(Options.WebFigures);
     std::string name;
     double value = 0, pageBytes = -1, titleMs = -1, runs = 0, idleSeconds = 0, idleMs = -1, blankMs = -1;
-    double blinkingMs = -1;
+    double blinkingMs = -1, menuMs = -1;
     while (in >> name >> value) {
         if (name == "page_bytes") pageBytes = value;
         if (name == "title_ms") titleMs = value;
@@ -1094,6 +1094,7 @@ void ReportWeb()
         if (name == "idle_task_ms") idleMs = value;
         if (name == "blank_task_ms") blankMs = value;
         if (name == "blinking_task_ms") blinkingMs = value;
+        if (name == "menu_task_ms") menuMs = value;
     }
     if (pageBytes < 0 || titleMs < 0) {
         Notes.push_back("No web reader figures: " + Options.WebFigures + " holds none.");
@@ -1108,6 +1109,11 @@ void ReportWeb()
         AddRow("web reader: idle " + FormatNumber(idleSeconds, 0) + " s on the title screen, renderer task time (ms)",
                idleMs, blankMs, 1, "≤ a blank page's (the less column) + 0.1 ms/s",
                idleMs <= blankMs + 0.1 * idleSeconds);
+    if (menuMs >= 0 && blankMs >= 0)
+        AddRow("web reader: idle " + FormatNumber(idleSeconds, 0) +
+                   " s on the issue selection menu, where nothing blinks, renderer task time (ms)",
+               menuMs, blankMs, 1, "≤ a blank page's (the less column) + 0.1 ms/s",
+               menuMs <= blankMs + 0.1 * idleSeconds);
     // The title screen blinks a cell, and every frame the browser shows costs the page's thread a task.
     if (idleMs >= 0 && blinkingMs >= 0)
         Notes.push_back("The web reader's idle title screen beside a page that blinks one cell as it does: " +

@@ -4,7 +4,8 @@ reader loads) and how long it takes from loading to the title screen (the
 program's first wait for a key), in headless Chromium from file://, each run
 in a fresh browser with a fresh profile: each run's milliseconds and the
 median. Then the renderer's task time over some seconds of idling on the
-title screen, beside a blank page's and beside a page that blinks one cell
+title screen and on the issue selection menu (where nothing blinks),
+beside a blank page's and beside a page that blinks one cell
 the way the reader blinks its blinking cells (the least a page with a
 blinking cell can cost: every frame the browser presents costs its page's
 thread a task). With --figures FILE the figures also go to FILE, for
@@ -75,12 +76,18 @@ def main():
     blinking = os.path.join(scratch, "one-blinking-cell.html")
     with open(blinking, "w", encoding="ascii") as f:
         f.write(ONE_BLINKING_CELL)
-    for name, url in (("reader", "file://" + html), ("blank", "about:blank"), ("blinking", "file://" + blinking)):
+    for name, url in (("reader", "file://" + html), ("menu", "file://" + html), ("blank", "about:blank"),
+                      ("blinking", "file://" + blinking)):
         page = browser_page.Page("about:blank")
         try:
             page.call("Page.navigate", url=url)
-            if name == "reader":
+            if name in ("reader", "menu"):
                 page.wait_idle()
+            if name == "menu":
+                # The issue selection menu, where nothing blinks.
+                page.key("Space", " ", " ")
+                page.wait_for("quirevale.idle() && String.fromCharCode(...quirevale.cells().filter((_, i) => i % 2 == 0))"
+                              ".includes('Magazine Selection')")
             time.sleep(1)
             page.call("Performance.enable")
             before = task_seconds(page)
@@ -90,14 +97,16 @@ def main():
             page.close()
     os.remove(blinking)
     os.rmdir(scratch)
-    print("idle %d s, renderer task time, ms: the title screen %.1f, a blank page %.1f, a page blinking one cell %.1f"
-          % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["blank"], 1000 * idle["blinking"]))
+    print("idle %d s, renderer task time, ms: the title screen %.1f, the issue selection menu %.1f, a blank page %.1f,"
+          " a page blinking one cell %.1f"
+          % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["menu"], 1000 * idle["blank"], 1000 * idle["blinking"]))
     print("page to title screen, ms: %s; median %.0f" % (" ".join("%.0f" % t for t in times), median))
     if figures:
         with open(figures, "w", encoding="ascii") as f:
             f.write("page_bytes %d\ntitle_ms %.1f\nruns %d\n" % (size, median, runs))
-            f.write("idle_seconds %d\nidle_task_ms %.2f\nblank_task_ms %.2f\nblinking_task_ms %.2f\n"
-                    % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["blank"], 1000 * idle["blinking"]))
+            f.write("idle_seconds %d\nidle_task_ms %.2f\nmenu_task_ms %.2f\nblank_task_ms %.2f\nblinking_task_ms %.2f\n"
+                    % (IDLE_SECONDS, 1000 * idle["reader"], 1000 * idle["menu"], 1000 * idle["blank"],
+                       1000 * idle["blinking"]))
     return 0
 
 
