@@ -279,8 +279,12 @@ bool TakeReadyInput(int timeoutMs, int extra = -1, bool* extraReady = nullptr)
         if (got == 0 || (got < 0 && errno != EINTR)) _exit(0);
         if (got < static_cast<ssize_t>(sizeof job) || job.Size > CallContext.size()) continue;
         job.Call(CallContext.data());
-        while (send(socket, CallContext.data(), job.Size, 0) < 0 && errno == EINTR) {
+        // An answer that cannot go ends the helper: the reader then sees the
+        // socket close rather than wait for it.
+        ssize_t sent = 0;
+        while ((sent = send(socket, CallContext.data(), job.Size, 0)) < 0 && errno == EINTR) {
         }
+        if (sent != static_cast<ssize_t>(job.Size)) _exit(1);
     }
 }
 
