@@ -171,7 +171,7 @@ const char* TerminfoString(const char* name)
     return value;
 }
 
-void ReadTerminalCapabilities(const char* name, const ColourWishes& wishes, TerminalCapabilities& caps)
+void ReadDeclaredCapabilities(const char* name, const ColourWishes& wishes, TerminalCapabilities& caps)
 {
     caps = {};
     caps.CursorAddress = StringCapability("cup");
@@ -217,8 +217,18 @@ void ReadTerminalCapabilities(const char* name, const ColourWishes& wishes, Term
     caps.Looks = !caps.Colour                                                     ? CellColours::Monochrome
                  : caps.Way == ColourWay::TerminalPalette && !caps.SixteenColours ? CellColours::EightAndBold
                                                                                   : CellColours::Sixteen;
+}
+
+void MakeCapabilitySequences(TerminalCapabilities& caps)
+{
     FillSequenceCache(caps);
     caps.Placed = SequencesPlacedAt(caps, 0, 0);
+}
+
+void ReadTerminalCapabilities(const char* name, const ColourWishes& wishes, TerminalCapabilities& caps)
+{
+    ReadDeclaredCapabilities(name, wishes, caps);
+    MakeCapabilitySequences(caps);
 }
 
 bool LoadTerminalCapabilities(const char* name, const ColourWishes& wishes, TerminalCapabilities& capabilities)

@@ -110,6 +110,10 @@ struct TerminalCapabilities {
 // The capabilities of the entry that is loaded now (by setupterm), named
 // Name, into Caps: filled in place, as the value is large for a stack.
 void ReadTerminalCapabilities(const char* name, const ColourWishes& wishes, TerminalCapabilities& caps);
+// The same in two steps: what the entry declares and the colour way, then
+// the sequences expanded from them (most of the time it takes).
+void ReadDeclaredCapabilities(const char* name, const ColourWishes& wishes, TerminalCapabilities& caps);
+void MakeCapabilitySequences(TerminalCapabilities& caps);
 // Loads entry Name and reads it, for tests and tools: the entry stays the
 // current one, for the padding tputs works out from it, and the one loaded
 // before is deleted, so not while the reader holds the terminal. False when the

@@ -427,6 +427,7 @@ HostMachine HostStart(const HostOptions& options)
         std::exit(1);
     }
     AskTerminalColours();
+    PrepareTerminalPage();
     WaitForGrowth();
     ResetKeyDecoder(Decoder);
     LastWaitEnd = HostNowMs();
@@ -443,6 +444,8 @@ std::int64_t HostNowMs()
 
 void HostWaitForInput(std::int64_t timeoutMs)
 {
+    // The first screen is planned while the colours' answer is on its way.
+    if (ColourQuestionOut) ComposeTerminalScreen();
     TakeColourAnswer();
     // The mouse is reported only while the program reads it, so that
     // elsewhere the terminal's own text selection works.

@@ -33,7 +33,8 @@
 // is needed, and its screens would cost more memory than the whole reader.
 namespace {
 
-bool Taken = false; // the terminal is in the program's modes and screen
+bool Taken = false;     // the terminal is in the program's modes
+bool PageReady = false; // and the page's sequences are made
 TerminalCapabilities Caps;
 ShownTerminal Shown;
 bool TerminalPaletteWanted = false;
@@ -449,14 +450,20 @@ TerminalOpenResult OpenTerminalScreen(std::string_view& reason)
     Taken = true;
     OpenQuickOut();
     Wishes = WishesFromEnvironment();
-    ReadTerminalCapabilities(EntryName.data(), Wishes, Caps);
-    PlacePage();
+    ReadDeclaredCapabilities(EntryName.data(), Wishes, Caps);
     TakeScreen();
     LoadConsolePalette();
     AskToGrow();
+    return Caps.Colour ? TerminalOpenResult::Colour : TerminalOpenResult::Monochrome;
+}
+
+void PrepareTerminalPage()
+{
+    MakeCapabilitySequences(Caps);
+    PlacePage();
     // The first update sets the whole window's scroll region and pen.
     ForgetShownTerminal(Shown);
-    return Caps.Colour ? TerminalOpenResult::Colour : TerminalOpenResult::Monochrome;
+    PageReady = true;
 }
 
 bool TerminalWantsColourQuestion()
@@ -481,6 +488,9 @@ void TerminalColoursAnswered(bool direct, bool indexed)
     answered.IndexedColour = indexed;
     ReadTerminalCapabilities(EntryName.data(), answered, Caps);
     PlacePage();
+    // A page planned in the colours declared is planned again, whole.
+    Out.Total -= Out.Length;
+    Out.Length = 0;
     ForgetShownTerminal(Shown);
 }
 
@@ -496,9 +506,9 @@ bool TerminalGrowthPending()
     return !WindowGrown;
 }
 
-void PresentTerminalScreen()
+void ComposeTerminalScreen()
 {
-    if (!Taken) return;
+    if (!Taken || !PageReady) return;
     if (RetakePending) {
         RetakePending = false;
         TakeScreen();
@@ -531,6 +541,11 @@ void PresentTerminalScreen()
         PutCapability(Out, TerminfoString("cnorm"));
         Shown.Visibility = 1;
     }
+}
+
+void PresentTerminalScreen()
+{
+    ComposeTerminalScreen();
     DrainOutput(Out); // nothing to send: not a byte goes out
 }
 
@@ -596,6 +611,7 @@ void CloseTerminalScreen(CursorAtClose cursor)
     GiveBackSize();
     SetShellModes();
     Taken = false;
+    PageReady = false;
     if (QuickOut >= 0) close(QuickOut);
     QuickOut = -1;
 }
@@ -619,6 +635,7 @@ void AbandonTerminalScreen()
     }
     SetShellModes();
     Taken = false;
+    PageReady = false;
 }
 
 bool TerminalShowsSizeNotice() { return Taken && !LargeEnough(); }

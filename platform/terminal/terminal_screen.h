@@ -9,10 +9,18 @@ enum class TerminalOpenResult { Colour, Monochrome, Unusable };
 // Where the terminal can show the PC's colours exactly, they are used; this,
 // called before the terminal opens, keeps the terminal's own sixteen instead.
 void UseTerminalPalette(bool use);
-// Takes over the terminal. On Unusable, Reason says why in one line.
+// Takes over the terminal. On Unusable, Reason says why in one line, and
+// not a byte went out.
 TerminalOpenResult OpenTerminalScreen(std::string_view& reason);
+// Then makes the page's sequences from the entry (most of the start-up's
+// own time): a question to the terminal goes before, so that its answer
+// comes meanwhile. Nothing is presented before.
+void PrepareTerminalPage();
 // Sends what changed on the visible page and the cursor since the last call.
 void PresentTerminalScreen();
+// Plans the same without sending it yet: the next present sends it, unless
+// the colours' answer changed the way, which plans the page again.
+void ComposeTerminalScreen();
 // The terminal changed size: everything is sent again at the next present.
 void TerminalScreenResized();
 // Gives the terminal back while the program is stopped, and takes it again.

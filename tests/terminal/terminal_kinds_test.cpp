@@ -285,6 +285,14 @@ TEST_P(ColourAnswers, DecideTheColoursAndReachNeitherKeysNorScreen)
     }
     for (const std::string leak : {"$r", "64;1", "1;2;3", "1:2:3"})
         EXPECT_FALSE(term.Contains(leak)) << "the answer shows" << term.Dump();
+    // The first screen is planned while the answer is awaited: one that
+    // changes the colours has it planned again, and it goes out once.
+    ASSERT_TRUE(term.WaitSettled());
+    const std::string output = term.Output();
+    int paints = 0;
+    for (std::size_t at = output.find("Press"); at != std::string::npos; at = output.find("Press", at + 1))
+        ++paints;
+    EXPECT_EQ(paints, 1) << "the title screen went out " << paints << " times";
     term.SendBytes("b");
     ASSERT_TRUE(term.WaitForText(IssueTwoMenu));
     ASSERT_TRUE(term.WaitSettled());
