@@ -9,7 +9,7 @@
 //   terminal_bench [--reader PATH] [--magazine DIR] [--article FILE] [--idle-seconds S]
 //                  [--start-ups N] [--readme FILE] [--micro FILE] [--strict]
 //                  [--term NAME] [--colorterm VALUE] [--terminal-palette] [--answers none|attributes|direct]
-//                  [--only memory|start-ups]
+//                  [--only memory|start-ups|keys]
 #include "app/issues/all_issues.h"
 #include "app/issues/issue_contents.h"
 #include "bench/bench_report.h"
@@ -1199,8 +1199,24 @@ int main(int argc, char** argv)
             std::printf("start-up, ms, median of %d: reader %s (%s), less %s (%s)\n", Options.StartUps,
                         FormatNumber(Percentile(startUps.ReaderMs, 0.5), 2).c_str(), list(startUps.ReaderMs, 2).c_str(),
                         FormatNumber(Percentile(startUps.LessMs, 0.5), 2).c_str(), list(startUps.LessMs, 2).c_str());
+        } else if (Options.Only == "keys") {
+            // The reader in the 256-colour way and less, the keys as in the whole run.
+            std::vector<Pager> all = MakePagers(), pagers;
+            pagers.push_back(std::move(all[0]));
+            for (Pager& pager : all)
+                if (pager.Name == "less") pagers.push_back(std::move(pager));
+            if (pagers.size() != 2) Fail("less is not installed");
+            for (Pager& pager : pagers)
+                StartPager(pager);
+            MeasureMoves(pagers);
+            for (std::size_t k = 0; k < MoveCount; ++k)
+                std::printf("%s: key to last byte, median, ms: reader %s, less %s\n", MoveNames[k],
+                            FormatNumber(Percentile(Times(pagers[0].Samples[k]), 0.5), 3).c_str(),
+                            FormatNumber(Percentile(Times(pagers[1].Samples[k]), 0.5), 3).c_str());
+            for (Pager& pager : pagers)
+                EndSession(pager.Session);
         } else {
-            Fail("--only takes memory or start-ups");
+            Fail("--only takes memory, start-ups or keys");
         }
         return 0;
     }
