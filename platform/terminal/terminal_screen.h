@@ -12,9 +12,9 @@ void UseTerminalPalette(bool use);
 // Takes over the terminal. On Unusable, Reason says why in one line, and
 // not a byte went out.
 TerminalOpenResult OpenTerminalScreen(std::string_view& reason);
-// Then makes the page's sequences from the entry (most of the start-up's
-// own time): a question to the terminal goes before, so that its answer
-// comes meanwhile. Nothing is presented before.
+// Then makes the page's sequences from the entry (most of what reading it
+// costs): a question to the terminal goes before, so that its answer comes
+// meanwhile. Nothing is presented before.
 void PrepareTerminalPage();
 // Sends what changed on the visible page and the cursor since the last call.
 void PresentTerminalScreen();
