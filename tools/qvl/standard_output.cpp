@@ -9,7 +9,8 @@ namespace {
 
 bool OutputFailed = false;
 
-// All of Text to the descriptor; false when a write fails.
+} // namespace
+
 bool WriteAll(int descriptor, std::string_view text)
 {
     while (!text.empty()) {
@@ -22,6 +23,8 @@ bool WriteAll(int descriptor, std::string_view text)
     }
     return true;
 }
+
+namespace {
 
 // Standard output through a buffer of its own; a failed write fails the stream.
 class OutputBuffer : public std::streambuf {

@@ -14,3 +14,6 @@ void WriteOutput(std::string_view text);
 bool FlushOutput();
 // Text to standard error at once, as unbuffered as the C library's.
 void WriteError(std::string_view text);
+// All of Text to Descriptor, past interrupted writes; false on an error,
+// with errno set.
+bool WriteAll(int descriptor, std::string_view text);

@@ -1,6 +1,7 @@
 #include "tools/qvl/svg_to_png.h"
 
 #include "tools/qvl/command_line.h"
+#include "tools/qvl/standard_output.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -51,20 +52,6 @@ bool RunQuietly(const std::vector<std::string>& arguments)
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Writes all of Bytes to Descriptor; false on an error, with errno set.
-bool WriteAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t count = write(descriptor, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
 }
 
 bool StartsAsPng(const std::string& path)
